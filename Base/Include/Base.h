@@ -1,0 +1,140 @@
+/** @file
+  Fundamental types, status codes and helper macros shared by firmware and host builds.
+**/
+#ifndef QUOR_BASE_H_
+#define QUOR_BASE_H_
+
+#ifdef __cplusplus
+#include <stddef.h>
+#endif
+
+typedef unsigned char       BOOLEAN;
+typedef signed char         INT8;
+typedef unsigned char       UINT8;
+typedef short               INT16;
+typedef unsigned short      UINT16;
+typedef int                 INT32;
+typedef unsigned int        UINT32;
+typedef long long           INT64;
+typedef unsigned long long  UINT64;
+typedef INT64               INTN;
+typedef UINT64              UINTN;
+typedef char                CHAR8;
+#ifdef __cplusplus
+typedef char16_t            CHAR16;
+#else
+typedef unsigned short      CHAR16;
+#endif
+typedef void                VOID;
+
+#define IN
+#define OUT
+#define OPTIONAL
+#define CONST  const
+#define STATIC static
+
+#define TRUE   ((BOOLEAN)(1 == 1))
+#define FALSE  ((BOOLEAN)(0 == 1))
+
+// Kept in this spelling so assertion texts read "((void *) 0)". C++ code assigns
+// nullptr; NULL serves comparisons and C consumers.
+#ifndef NULL
+#define NULL  ((void *) 0)
+#endif
+
+#ifdef QUOR_HOST_BUILD
+#define EFIAPI
+#else
+#define EFIAPI  __attribute__((ms_abi))
+#endif
+
+#ifdef __cplusplus
+#define QUOR_EXTERN_C_BEGIN  extern "C" {
+#define QUOR_EXTERN_C_END    }
+#define QUOR_STATIC_ASSERT(Expr, Msg)  static_assert (Expr, Msg)
+#else
+#define QUOR_EXTERN_C_BEGIN
+#define QUOR_EXTERN_C_END
+#define QUOR_STATIC_ASSERT(Expr, Msg)  _Static_assert (Expr, Msg)
+#endif
+
+typedef __builtin_va_list  VA_LIST;
+#define VA_START(Marker, Parameter)  __builtin_va_start (Marker, Parameter)
+#define VA_ARG(Marker, TYPE)         __builtin_va_arg (Marker, TYPE)
+#define VA_END(Marker)               __builtin_va_end (Marker)
+#define VA_COPY(Dest, Start)         __builtin_va_copy (Dest, Start)
+
+#define OFFSET_OF(TYPE, Field)  ((UINTN) __builtin_offsetof (TYPE, Field))
+#define ARRAY_SIZE(Array)       (sizeof (Array) / sizeof ((Array)[0]))
+
+#define SIGNATURE_16(A, B)        ((A) | ((B) << 8))
+#define SIGNATURE_32(A, B, C, D)  (SIGNATURE_16 (A, B) | (SIGNATURE_16 (C, D) << 16))
+
+#define BIT0   0x00000001
+#define BIT1   0x00000002
+#define BIT2   0x00000004
+#define BIT3   0x00000008
+#define BIT4   0x00000010
+#define BIT5   0x00000020
+#define BIT6   0x00000040
+#define BIT7   0x00000080
+
+typedef struct {
+  UINT32  Data1;
+  UINT16  Data2;
+  UINT16  Data3;
+  UINT8   Data4[8];
+} GUID;
+
+QUOR_STATIC_ASSERT (sizeof (UINTN) == 8, "x64 only");
+QUOR_STATIC_ASSERT (sizeof (CHAR16) == 2, "UCS-2 characters");
+QUOR_STATIC_ASSERT (sizeof (GUID) == 16, "GUID layout");
+
+typedef UINTN RETURN_STATUS;
+
+#define MAX_BIT                0x8000000000000000ULL
+#define ENCODE_ERROR(StatusCode)    ((RETURN_STATUS)(MAX_BIT | (StatusCode)))
+#define ENCODE_WARNING(StatusCode)  ((RETURN_STATUS)(StatusCode))
+#define RETURN_ERROR(StatusCode)    (((INTN)(RETURN_STATUS)(StatusCode)) < 0)
+
+#define RETURN_SUCCESS               0
+#define RETURN_LOAD_ERROR            ENCODE_ERROR (1)
+#define RETURN_INVALID_PARAMETER     ENCODE_ERROR (2)
+#define RETURN_UNSUPPORTED           ENCODE_ERROR (3)
+#define RETURN_BAD_BUFFER_SIZE       ENCODE_ERROR (4)
+#define RETURN_BUFFER_TOO_SMALL      ENCODE_ERROR (5)
+#define RETURN_NOT_READY             ENCODE_ERROR (6)
+#define RETURN_DEVICE_ERROR          ENCODE_ERROR (7)
+#define RETURN_WRITE_PROTECTED       ENCODE_ERROR (8)
+#define RETURN_OUT_OF_RESOURCES      ENCODE_ERROR (9)
+#define RETURN_VOLUME_CORRUPTED      ENCODE_ERROR (10)
+#define RETURN_VOLUME_FULL           ENCODE_ERROR (11)
+#define RETURN_NO_MEDIA              ENCODE_ERROR (12)
+#define RETURN_MEDIA_CHANGED         ENCODE_ERROR (13)
+#define RETURN_NOT_FOUND             ENCODE_ERROR (14)
+#define RETURN_ACCESS_DENIED         ENCODE_ERROR (15)
+#define RETURN_NO_RESPONSE           ENCODE_ERROR (16)
+#define RETURN_NO_MAPPING            ENCODE_ERROR (17)
+#define RETURN_TIMEOUT               ENCODE_ERROR (18)
+#define RETURN_NOT_STARTED           ENCODE_ERROR (19)
+#define RETURN_ALREADY_STARTED       ENCODE_ERROR (20)
+#define RETURN_ABORTED               ENCODE_ERROR (21)
+#define RETURN_ICMP_ERROR            ENCODE_ERROR (22)
+#define RETURN_TFTP_ERROR            ENCODE_ERROR (23)
+#define RETURN_PROTOCOL_ERROR        ENCODE_ERROR (24)
+#define RETURN_INCOMPATIBLE_VERSION  ENCODE_ERROR (25)
+#define RETURN_SECURITY_VIOLATION    ENCODE_ERROR (26)
+#define RETURN_CRC_ERROR             ENCODE_ERROR (27)
+#define RETURN_END_OF_MEDIA          ENCODE_ERROR (28)
+#define RETURN_END_OF_FILE           ENCODE_ERROR (31)
+#define RETURN_INVALID_LANGUAGE      ENCODE_ERROR (32)
+#define RETURN_COMPROMISED_DATA      ENCODE_ERROR (33)
+#define RETURN_HTTP_ERROR            ENCODE_ERROR (35)
+
+#define RETURN_WARN_UNKNOWN_GLYPH     ENCODE_WARNING (1)
+#define RETURN_WARN_DELETE_FAILURE    ENCODE_WARNING (2)
+#define RETURN_WARN_WRITE_FAILURE     ENCODE_WARNING (3)
+#define RETURN_WARN_BUFFER_TOO_SMALL  ENCODE_WARNING (4)
+#define RETURN_WARN_STALE_DATA        ENCODE_WARNING (5)
+
+#endif

@@ -1,0 +1,31 @@
+/** @file
+  Defaults-load protocol: restores the platform's setup settings to their defaults.
+**/
+#ifndef QUOR_DEFAULTS_LOAD_PROTOCOL_H_
+#define QUOR_DEFAULTS_LOAD_PROTOCOL_H_
+
+#include <Uefi.h>
+
+QUOR_EXTERN_C_BEGIN
+
+#define DEFAULTS_LOAD_PROTOCOL_GUID \
+  { 0x040D2B3F, 0x0FAE, 0x47D7, { 0x9D, 0x6C, 0xBF, 0xA2, 0x88, 0x26, 0xA5, 0x55 } }
+
+typedef struct _DEFAULTS_LOAD_PROTOCOL DEFAULTS_LOAD_PROTOCOL;
+
+// Requester is the device path of the component that asks; Flags is 0.
+typedef EFI_STATUS (EFIAPI *DEFAULTS_LOAD_LOAD)(
+  IN DEFAULTS_LOAD_PROTOCOL    *This,
+  IN EFI_DEVICE_PATH_PROTOCOL  *Requester,
+  IN UINTN                     Flags
+  );
+
+struct _DEFAULTS_LOAD_PROTOCOL {
+  DEFAULTS_LOAD_LOAD  LoadDefaults;
+};
+
+extern EFI_GUID gDefaultsLoadProtocolGuid;
+
+QUOR_EXTERN_C_END
+
+#endif

@@ -1,0 +1,50 @@
+/** @file
+  Reset-to-Defaults protocol: lets a platform component ask whether the BMC requested
+  a return to factory defaults and carry the request out.
+**/
+#ifndef QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_H_
+#define QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_H_
+
+#include <Uefi.h>
+
+QUOR_EXTERN_C_BEGIN
+
+#define QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_GUID \
+  { 0x4CBC1281, 0xD138, 0x4C26, { 0xAD, 0xB8, 0xED, 0x77, 0x07, 0x3F, 0xC1, 0x9D } }
+
+// Version that GetVersion reports: 1.0.0.0.
+#define QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_VERSION  0x01000000
+
+typedef struct _QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL;
+
+typedef UINT32 (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_VERSION)(
+  IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL  *This
+  );
+
+// Applies the defaults the BMC asked for and cold-resets; returns only when no
+// request is pending (EFI_SUCCESS) or when a step failed.
+typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_RESET)(
+  IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL  *This
+  );
+
+// Reads the BMC's one-byte request flag (1 full reset, 2 OEM-ID defaults only).
+typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_FLAG)(
+  IN  QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL  *This,
+  OUT UINT8                                 *Flag
+  );
+
+struct _QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL {
+  QUOR_RESET_TO_DEFAULTS_GET_VERSION  GetVersion;
+  QUOR_RESET_TO_DEFAULTS_RESET        ResetToDefaults;
+  QUOR_RESET_TO_DEFAULTS_GET_FLAG     GetResetToDefaultsFlag;
+};
+
+QUOR_STATIC_ASSERT (OFFSET_OF (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL, ResetToDefaults) == 8, "protocol layout");
+QUOR_STATIC_ASSERT (OFFSET_OF (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL, GetResetToDefaultsFlag) == 16, "protocol layout");
+QUOR_STATIC_ASSERT (sizeof (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL) == 24, "protocol layout");
+
+extern EFI_GUID gQuorIpmiResetToDefaultsProtocolGuid;
+
+QUOR_EXTERN_C_END
+
+#endif

@@ -1,0 +1,41 @@
+/** @file
+  The platform's IPMI transport: sends one request to the BMC and returns its response
+  (byte 0 the completion code, then the response data).
+**/
+#ifndef QUOR_IPMI_TRANSPORT_PROTOCOL_H_
+#define QUOR_IPMI_TRANSPORT_PROTOCOL_H_
+
+#include <Uefi.h>
+
+QUOR_EXTERN_C_BEGIN
+
+#define QUOR_IPMI_TRANSPORT_PROTOCOL_GUID \
+  { 0xD5CEF563, 0x1289, 0x4677, { 0xA5, 0x92, 0xB9, 0xB6, 0x12, 0xB9, 0x44, 0xF9 } }
+
+typedef struct _QUOR_IPMI_TRANSPORT_PROTOCOL QUOR_IPMI_TRANSPORT_PROTOCOL;
+
+typedef EFI_STATUS (EFIAPI *QUOR_IPMI_SEND_COMMAND)(
+  IN     QUOR_IPMI_TRANSPORT_PROTOCOL  *This,
+  IN     UINT8                         NetFn,
+  IN     UINT8                         Lun,
+  IN     UINT8                         Command,
+  IN     UINT8                         *RequestData,
+  IN     UINT8                         RequestSize,
+  OUT    UINT8                         *ResponseData,
+  IN OUT UINT8                         *ResponseSize
+  );
+
+struct _QUOR_IPMI_TRANSPORT_PROTOCOL {
+  UINT64                  Revision;
+  QUOR_IPMI_SEND_COMMAND  SendIpmiCommand;
+};
+
+#define QUOR_IPMI_TRANSPORT_PROTOCOL_REVISION  0x00010000
+
+QUOR_STATIC_ASSERT (OFFSET_OF (QUOR_IPMI_TRANSPORT_PROTOCOL, SendIpmiCommand) == 8, "transport layout");
+
+extern EFI_GUID gQuorIpmiTransportProtocolGuid;
+
+QUOR_EXTERN_C_END
+
+#endif

@@ -1,0 +1,40 @@
+# Shared by scripts/bmc-sim and scripts/bmc-request (sourced, not run).
+# Needs BMC_TOOL_DIR set to this folder.
+
+bmc_die() {
+  echo "${0##*/}: $*" >&2
+  exit 1
+}
+
+# LAN login: QUOR_BMC_USER / QUOR_BMC_PASSWORD from the environment, else from
+# bmc-credentials.env beside this file (read as KEY=VALUE, never executed).
+bmc_load_credentials() {
+  local file="$BMC_TOOL_DIR/bmc-credentials.env" key value
+  if [[ -r $file ]]; then
+    while IFS='=' read -r key value; do
+      case $key in
+        QUOR_BMC_USER) [[ -n ${QUOR_BMC_USER:-} ]] || QUOR_BMC_USER=$value ;;
+        QUOR_BMC_PASSWORD) [[ -n ${QUOR_BMC_PASSWORD:-} ]] || QUOR_BMC_PASSWORD=$value ;;
+      esac
+    done < <(grep -E '^QUOR_BMC_(USER|PASSWORD)=' "$file")
+  fi
+  [[ -n ${QUOR_BMC_USER:-} && -n ${QUOR_BMC_PASSWORD:-} ]] ||
+    bmc_die "no BMC login: set QUOR_BMC_USER and QUOR_BMC_PASSWORD or fill in $file"
+  # lan.conf holds them as quoted words; IPMI limits them to 16 and 20 bytes.
+  [[ $QUOR_BMC_USER =~ ^[!#-\[\]-~]{1,16}$ ]] ||
+    bmc_die "QUOR_BMC_USER must be 1-16 printable characters without blanks, '\"' or '\\'"
+  [[ $QUOR_BMC_PASSWORD =~ ^[!#-\[\]-~]{1,20}$ ]] ||
+    bmc_die "QUOR_BMC_PASSWORD must be 1-20 printable characters without blanks, '\"' or '\\'"
+}
+
+# ipmitool on the simulator's LAN channel; the password travels in the
+# environment (-E), never on the command line. Filters ipmitool's harmless
+# cipher-suite notice from stderr.
+bmc_ipmitool() {
+  local statedir=$1 port
+  shift
+  port=$(cat "$statedir/lan.port" 2>/dev/null) || bmc_die "$statedir/lan.port missing: is the simulator started?"
+  IPMI_PASSWORD=$QUOR_BMC_PASSWORD ipmitool -I lanplus -H 127.0.0.1 -p "$port" \
+    -U "$QUOR_BMC_USER" -E "$@" \
+    2> >(grep -v 'Unable to Get Channel Cipher Suites' >&2)
+}
