@@ -21,10 +21,16 @@ bmc_load_credentials() {
   [[ -n ${QUOR_BMC_USER:-} && -n ${QUOR_BMC_PASSWORD:-} ]] ||
     bmc_die "no BMC login: set QUOR_BMC_USER and QUOR_BMC_PASSWORD or fill in $file"
   # lan.conf holds them as quoted words; IPMI limits them to 16 and 20 bytes.
-  [[ $QUOR_BMC_USER =~ ^[!#-\[\]-~]{1,16}$ ]] ||
-    bmc_die "QUOR_BMC_USER must be 1-16 printable characters without blanks, '\"' or '\\'"
-  [[ $QUOR_BMC_PASSWORD =~ ^[!#-\[\]-~]{1,20}$ ]] ||
-    bmc_die "QUOR_BMC_PASSWORD must be 1-20 printable characters without blanks, '\"' or '\\'"
+  bmc_is_word "$QUOR_BMC_USER" 16 ||
+    bmc_die "QUOR_BMC_USER must be 1-16 printable ASCII characters without blanks, '\"' or '\\'"
+  bmc_is_word "$QUOR_BMC_PASSWORD" 20 ||
+    bmc_die "QUOR_BMC_PASSWORD must be 1-20 printable ASCII characters without blanks, '\"' or '\\'"
+}
+
+# True if $1 is 1..$2 printable ASCII characters, none of them a blank, '"' or '\'.
+bmc_is_word() {
+  local LC_ALL=C
+  [[ ${#1} -ge 1 && ${#1} -le $2 && $1 != *[^[:graph:]]* && $1 != *[\"\\]* ]]
 }
 
 # ipmitool on the simulator's LAN channel; the password travels in the
