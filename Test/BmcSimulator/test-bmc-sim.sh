@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The test-bed BMC on its own: ipmi_sim with our plugin, driven with ipmitool
+# through scripts/bmc-sim and scripts/bmc-request.
+#
+#   test-bmc-sim.sh PATH/libQuorBmcPlugin.so
+set -uo pipefail
+
+[[ $# -eq 1 && -f $1 ]] || { echo "usage: $0 PATH/libQuorBmcPlugin.so" >&2; exit 2; }
+export QUOR_BMC_PLUGIN
+QUOR_BMC_PLUGIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BMC_TOOL_DIR=$top/Tools/BmcSimulator
+# shellcheck source=../../Tools/BmcSimulator/bmc-common.sh
+source "$BMC_TOOL_DIR/bmc-common.sh"
+bmc_load_credentials
+
+work=$(mktemp -d)
+state=$work/state
+trap '"$top/scripts/bmc-sim" stop "$state" >/dev/null 2>&1; rm -rf "$work"' EXIT
+
+passed=0 failed=0
+ok() { passed=$((passed + 1)); echo "ok   $1"; }
+bad() { failed=$((failed + 1)); echo "FAIL $1"; shift; printf '       %s\n' "$@"; }
+expect_eq() { # name actual expected
+  if [[ $2 == "$3" ]]; then ok "$1"; else bad "$1" "expected: $3" "actual:   $2"; fi
+}
+expect_match() { # name actual glob
+  # shellcheck disable=SC2053
+  if [[ $2 == $3 ]]; then ok "$1"; else bad "$1" "expected like: $3" "actual:        $2"; fi
+}
+
+sim() { "$top/scripts/bmc-sim" "$@"; }
+req() { "$top/scripts/bmc-request" "$state" "$@" 2>&1; }
+# ipmitool raw: the response bytes on success, ipmitool's error text otherwise.
+raw() { bmc_ipmitool "$state" raw "$@" 2>&1 | sed 's/^ *//'; }
+last_log() { tail -n 1 "$state/commands.log"; }
+log_lines() { wc -l <"$state/commands.log"; }
+veeprom_byte() { od -An -tx1 -j "$1" -N 1 "$state/veeprom.bin" | tr -d ' '; }
+sim_alive() { kill -0 "$(cat "$state/pid" 2>/dev/null)" 2>/dev/null; }
+
+# --- start ----------------------------------------------------------------
+out=$(sim start "$state" --veeprom-flag 0xCC 2>&1)
+expect_match "start reports the running simulator" "$out" "BMC simulator running: pid *"
+if ! sim_alive; then
+  bad "simulator process alive after start" "$(tail -n 20 "$state/ipmi_sim.log" 2>/dev/null)"
+  echo "$passed passed, $failed failed"
+  exit 1
+fi
+ok "simulator process alive after start"
+for f in lan.port vm.port pid lan.conf emu.cmd veeprom.bin; do
+  [[ -s $state/$f ]] || bad "start wrote $f"
+done
+expect_eq "lan.conf (holds the password) is private" "$(stat -c %a "$state/lan.conf")" "600"
+
+# --- the reset-to-defaults flag through the operator's script ---------------
+expect_eq "fresh flag is 0" "$(req status)" "BMC reset-to-defaults flag: 0 (no request)"
+while IFS='|' read -r action expected_set expected_status; do
+  read -r -a args <<<"$action"
+  expect_eq "bmc-request $action" "$(req "${args[@]}")" "$expected_set"
+  expect_eq "status after $action" "$(req status)" "$expected_status"
+done <<'CASES'
+full|BMC reset-to-defaults flag set to 1 (full reset requested)|BMC reset-to-defaults flag: 1 (full reset requested)
+oem-id|BMC reset-to-defaults flag set to 2 (OEM-ID defaults requested)|BMC reset-to-defaults flag: 2 (OEM-ID defaults requested)
+set 0xA5|BMC reset-to-defaults flag set to 165 (no request)|BMC reset-to-defaults flag: 165 (no request)
+clear|BMC reset-to-defaults flag cleared (no request)|BMC reset-to-defaults flag: 0 (no request)
+CASES
+
+raw 0x30 0xa9 0x19 0x02 0x00 0x00 >/dev/null
+expect_eq "0x19 answers 00 00 00 and is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=19 02 00 00 rsp=00 00 00"
+expect_eq "0x17 answers 00, 00, the flag" "$(raw 0x30 0xa9 0x17 0x00 0x00 0x00)" "00 02"
+expect_eq "0x17 is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 02"
+raw 0x30 0xa9 0x18 0x00 0x00 0x00 >/dev/null
+expect_eq "0x18 answers 00 00 00 and is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00"
+expect_eq "reset-flag file holds the cleared flag" "$(cat "$state/reset-flag")" "0x00"
+
+# --- refused requests: completion code 0xCC, flag unchanged -----------------
+req set 1 >/dev/null
+while IFS='|' read -r name bytes logged; do
+  read -r -a args <<<"$bytes"
+  before=$(log_lines)
+  expect_match "$name answers 0xCC" "$(raw "${args[@]}")" "*rsp=0xcc*"
+  expect_eq "$name logged once" "$(($(log_lines) - before)):$(last_log)" "1:$logged"
+done <<'CASES'
+sub-command 0x16|0x30 0xa9 0x16 0x00 0x00 0x00|netfn=0x30 cmd=0xa9 req=16 00 00 00 rsp=cc
+sub-command 0x1a|0x30 0xa9 0x1a 0x01 0x00 0x00|netfn=0x30 cmd=0xa9 req=1a 01 00 00 rsp=cc
+short flag request|0x30 0xa9 0x19 0x02|netfn=0x30 cmd=0xa9 req=19 02 rsp=cc
+clear tables without "RST"|0x30 0x52 0x41 0x42 0x43 0x00|netfn=0x30 cmd=0x52 req=41 42 43 00 rsp=cc
+firmware reset with other bytes|0x30 0xa0 0x05 0x00|netfn=0x30 cmd=0xa0 req=05 00 rsp=cc
+CASES
+expect_eq "refused requests leave the flag" "$(req status)" "BMC reset-to-defaults flag: 1 (full reset requested)"
+
+# --- maintenance commands ---------------------------------------------------
+expect_eq "clear tables accepted" "$(raw 0x30 0x52 0x52 0x53 0x54 0x00)" ""
+expect_eq "clear tables logged" "$(last_log)" "netfn=0x30 cmd=0x52 req=52 53 54 00 rsp=00"
+expect_eq "firmware-update reset accepted" "$(raw 0x30 0xa0 0x04 0x00)" ""
+expect_eq "firmware-update reset logged" "$(last_log)" "netfn=0x30 cmd=0xa0 req=04 00 rsp=00"
+
+# --- VEEPROM (FRU 0xFE) -----------------------------------------------------
+expect_eq "CMOS-init flag reads 0xCC" "$(raw 0x0a 0x11 0xfe 0xf7 0x0f 1)" "01 cc"
+expect_eq "FRU read logged" "$(last_log)" "netfn=0x0a cmd=0x11 req=fe f7 0f 01 rsp=00 01 cc"
+expect_eq "COMMON marker at 0x0FF8" "$(raw 0x0a 0x11 0xfe 0xf8 0x0f 8)" "08 43 4f 4d 4d 4f 4e 00 00"
+expect_eq "FRU write of 0x00 at 0x0FF7" "$(raw 0x0a 0x12 0xfe 0xf7 0x0f 0x00)" "01"
+expect_eq "FRU write logged" "$(last_log)" "netfn=0x0a cmd=0x12 req=fe f7 0f 00 rsp=00 01"
+expect_eq "FRU write reaches veeprom.bin" "$(veeprom_byte $((0x0FF7)))" "00"
+expect_eq "CMOS-init flag reads 0x00 after the write" "$(raw 0x0a 0x11 0xfe 0xf7 0x0f 1)" "01 00"
+
+# --- login and VM port ------------------------------------------------------
+out=$(QUOR_BMC_PASSWORD=wrong-password req status)
+expect_match "a wrong password is refused" "$out" "*refused*"
+vmport=$(cat "$state/vm.port")
+if (exec 3<>"/dev/tcp/127.0.0.1/$vmport") 2>/dev/null; then
+  ok "VM port $vmport accepts a connection"
+else
+  bad "VM port $vmport accepts a connection"
+fi
+
+# --- restart keeps the flag; VEEPROM options on an existing VEEPROM ---------
+old_pid=$(cat "$state/pid")
+expect_match "stop" "$(sim stop "$state" 2>&1)" "BMC simulator stopped (pid $old_pid)"
+if kill -0 "$old_pid" 2>/dev/null || [[ -e $state/pid ]]; then
+  bad "stopped simulator is gone and its pid file removed"
+else
+  ok "stopped simulator is gone and its pid file removed"
+fi
+sim start "$state" --no-common >/dev/null 2>&1
+expect_eq "flag kept across a restart" "$(req status)" "BMC reset-to-defaults flag: 1 (full reset requested)"
+expect_eq "VEEPROM kept across a restart" "$(raw 0x0a 0x11 0xfe 0xf7 0x0f 1)" "01 00"
+expect_eq "--no-common removes the marker" "$(raw 0x0a 0x11 0xfe 0xf8 0x0f 8)" "08 00 00 00 00 00 00 00 00"
+sim stop "$state" >/dev/null 2>&1
+
+echo "$passed passed, $failed failed"
+((failed == 0))

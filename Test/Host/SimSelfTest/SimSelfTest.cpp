@@ -1,0 +1,58 @@
+// Checks of the simulated platform itself, where a fault would hide faults elsewhere.
+#include "Sim/HostTest.h"
+
+#include <Library/MemoryAllocationLib.h>
+#include <Library/PciLib.h>
+#include <Library/UefiBootServicesTableLib.h>
+
+namespace {
+
+EFI_GUID kGuidA = { 0x1, 0x2, 0x3, { 1, 2, 3, 4, 5, 6, 7, 8 } };
+EFI_GUID kGuidB = { 0x9, 0x2, 0x3, { 1, 2, 3, 4, 5, 6, 7, 8 } };
+
+using SimBootServicesTest = HostTest;
+
+TEST_F (SimBootServicesTest, InstallsLocatesAndUninstallsProtocols)
+{
+  int        A = 1, B = 2;
+  EFI_HANDLE Handle = nullptr;
+  ASSERT_EQ (gBS->InstallMultipleProtocolInterfaces (&Handle, &kGuidA, &A, &kGuidB, &B, nullptr), EFI_SUCCESS);
+  VOID *Found = nullptr;
+  EXPECT_EQ (gBS->LocateProtocol (&kGuidB, nullptr, &Found), EFI_SUCCESS);
+  EXPECT_EQ (Found, &B);
+  // A second instance on the same handle is refused and nothing of the call stays.
+  int C = 3;
+  EXPECT_EQ (gBS->InstallMultipleProtocolInterfaces (&Handle, &kGuidA, &C, nullptr), EFI_INVALID_PARAMETER);
+  EXPECT_EQ (gBS->UninstallMultipleProtocolInterfaces (Handle, &kGuidA, &A, &kGuidB, &B, nullptr), EFI_SUCCESS);
+  EXPECT_EQ (gBS->LocateProtocol (&kGuidA, nullptr, &Found), EFI_NOT_FOUND);
+}
+
+TEST_F (SimBootServicesTest, CountsAndFailsAllocations)
+{
+  Platform.Boot.Pool.FailAllocation (2);
+  VOID *First = AllocatePool (8);
+  EXPECT_NE (First, nullptr);
+  EXPECT_EQ (AllocateZeroPool (8), nullptr);
+  EXPECT_EQ (Platform.Boot.Pool.Outstanding (), 1u);
+  FreePool (First);
+}
+
+TEST (SimPoolTest, ReportsLeaks)
+{
+  SimPlatform Platform;
+  VOID *Leaked = AllocatePool (16);
+  EXPECT_EQ (Platform.Boot.Pool.Outstanding (), 1u);
+  EXPECT_EQ (Platform.Boot.Pool.SizeOf (Leaked), 16u);
+}
+
+TEST_F (SimBootServicesTest, PciConfigurationGoesThroughCf8)
+{
+  EXPECT_EQ (PciRead8 (PCI_LIB_ADDRESS (0, 31, 1, 0x12)), 0xFF);
+  ASSERT_GE (Platform.Bus.Log.size (), 2u);
+  EXPECT_EQ (Platform.Bus.Log[0].Address, 0xCF8u);
+  EXPECT_EQ (Platform.Bus.Log[0].Value, 0x8000F910u);
+  EXPECT_EQ (Platform.Bus.Log[1].Address, 0xCFEu);
+  EXPECT_TRUE (Platform.Bus.InterruptsEnabled);
+}
+
+}
