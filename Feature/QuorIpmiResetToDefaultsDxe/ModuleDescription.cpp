@@ -1,0 +1,80 @@
+/** @file
+  Module description of QuorIpmiResetToDefaultsDxe: its base name and file GUID, the
+  build-time settings of the libraries it links, and the order in which their
+  constructors and destructors run around the module entry point.
+**/
+#include "QuorIpmiResetToDefaultsDxe.h"
+
+#include <Library/DebugLib.h>
+#include <Library/PcdLib.h>
+#include <Library/UefiBootServicesTableLib.h>
+#include <Library/UefiDriverEntryPoint.h>
+#include <Library/UefiRuntimeServicesTableLib.h>
+#if defined (QUOR_WITH_DIAGNOSTICS)
+#include <Library/DebugPrintLevelLib.h>
+#include <Library/DebugSerialPortLib.h>
+#endif
+
+#define QUOR_IPMI_RESET_TO_DEFAULTS_DXE_FILE_GUID \
+  { 0xACD3CEB9, 0x6B76, 0x4662, { 0x94, 0x09, 0x9C, 0xF8, 0xD5, 0x18, 0x86, 0xA7 } }
+
+extern "C" {
+
+CONST CHAR8  gEfiCallerBaseName[]     = "QuorIpmiResetToDefaultsDxe";
+EFI_GUID     gEfiCallerIdGuid         = QUOR_IPMI_RESET_TO_DEFAULTS_DXE_FILE_GUID;
+CONST UINT32 _gUefiDriverRevision     = 0;
+CONST UINT8  _gDriverUnloadImageCount = 0;
+
+}
+
+// Debug output: assertions, prints, breakpoint on a failed assertion; every level.
+QUOR_DEFINE_FIXED_PCD (UINT8, PcdDebugPropertyMask, 0x1F)
+QUOR_DEFINE_FIXED_PCD (UINT32, PcdFixedDebugPrintErrorLevel, 0xFFFFFFFF)
+// The debug UARTs: legacy COM ports at fixed addresses, 8N1, 16-byte FIFOs.
+QUOR_DEFINE_FIXED_PCD (UINT64, PcdSerialRegisterBase, 0x3F8)
+QUOR_DEFINE_FIXED_PCD (UINT8, PcdSerialLineControl, 0x03)
+QUOR_DEFINE_FIXED_PCD (UINT8, PcdSerialFifoControl, 0x07)
+QUOR_DEFINE_FIXED_PCD (UINT32, PcdSerialExtendedTxFifoSize, 64)
+QUOR_DEFINE_FIXED_PCD (UINT32, PcdSerialRegisterStride, 1)
+QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdSerialUseMmio, FALSE)
+QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdSerialUseHardwareFlowControl, FALSE)
+QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdSerialDetectCable, FALSE)
+
+extern "C" {
+
+// No UART behind PCI bridges: the first record ends the list.
+QUOR_PCD_STORAGE UINT8 _gPcd_FixedAtBuild_PcdSerialPciDeviceInfo[] = { 0xFF, 0x00, 0x00, 0x00 };
+
+VOID EFIAPI ProcessLibraryConstructorList (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
+{
+  EFI_STATUS Status;
+
+#if defined (QUOR_WITH_DIAGNOSTICS)
+  Status = DebugLevelConstructor (ImageHandle, SystemTable);
+  ASSERT_EFI_ERROR (Status);
+
+  Status = DebugSerialPortLibConstructor ();
+  ASSERT_EFI_ERROR (Status);
+#endif
+
+  Status = UefiBootServicesTableLibConstructor (ImageHandle, SystemTable);
+  ASSERT_EFI_ERROR (Status);
+
+  Status = UefiRuntimeServicesTableLibConstructor (ImageHandle, SystemTable);
+  ASSERT_EFI_ERROR (Status);
+}
+
+VOID EFIAPI ProcessLibraryDestructorList (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
+{
+#if defined (QUOR_WITH_DIAGNOSTICS)
+  EFI_STATUS Status = DebugLevelDestructor (ImageHandle, SystemTable);
+  ASSERT_EFI_ERROR (Status);
+#endif
+}
+
+EFI_STATUS EFIAPI ProcessModuleEntryPointList (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
+{
+  return QuorIpmiResetToDefaultsEntryPoint (ImageHandle, SystemTable);
+}
+
+}

@@ -1,0 +1,39 @@
+/** @file
+  The driver's private definitions: the published record, the flag cache and the
+  operations behind the protocol.
+**/
+#ifndef QUOR_IPMI_RESET_TO_DEFAULTS_DXE_H_
+#define QUOR_IPMI_RESET_TO_DEFAULTS_DXE_H_
+
+#include <Uefi.h>
+#include <Protocol/QuorIpmiResetToDefaults.h>
+
+QUOR_EXTERN_C_BEGIN
+
+// "RTDi" in memory order.
+#define RESET_TO_DEFAULTS_PRIVATE_SIGNATURE  SIGNATURE_32 ('R', 'T', 'D', 'i')
+
+typedef struct {
+  UINTN                                 Signature;
+  EFI_HANDLE                            Handle;
+  QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL  Protocol;
+} RESET_TO_DEFAULTS_PRIVATE;
+
+extern RESET_TO_DEFAULTS_PRIVATE  mResetToDefaultsPrivate;
+// The flag cache: the last value read from the BMC, and whether a read delivered it.
+extern UINT8                      mResetFlagValue;
+extern UINT8                      mResetFlagValid;
+
+EFI_STATUS EFIAPI QuorIpmiResetToDefaultsEntryPoint (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
+
+UINT32     EFIAPI GetVersion (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
+EFI_STATUS EFIAPI GetResetToDefaultsFlag (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This, OUT UINT8 *Flag);
+EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
+
+// Defaults appliers.
+EFI_STATUS EFIAPI ApplySettingsDefaults (VOID);
+EFI_STATUS EFIAPI ApplyOemIdDefaults (VOID);
+
+QUOR_EXTERN_C_END
+
+#endif
