@@ -1,0 +1,65 @@
+/** @file
+  The test bed's defaults-load service: restores the platform's setup defaults in the
+  settings variables and records which component asked (its device path).
+**/
+#include <Uefi.h>
+#include <Library/BaseMemoryLib.h>
+#include <Library/StandardModuleDescription.h>
+#include <Protocol/DefaultsLoad.h>
+
+#include "TestBedLib.h"
+
+namespace {
+
+// Bytes of a device path up to and including its end node, bounded.
+UINTN DevicePathBytes (CONST EFI_DEVICE_PATH_PROTOCOL *Path)
+{
+  CONST UINT8 *Node = (CONST UINT8 *)Path;
+  UINTN        Size = 0;
+  while (Size < 1024) {
+    UINTN Length = (UINTN)Node[Size + 2] | ((UINTN)Node[Size + 3] << 8);
+    if (Length < 4) {
+      return 0;
+    }
+    Size += Length;
+    if (Node[Size - Length] == END_DEVICE_PATH_TYPE && Node[Size - Length + 1] == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
+      return Size;
+    }
+  }
+  return 0;
+}
+
+EFI_STATUS EFIAPI LoadDefaults (IN DEFAULTS_LOAD_PROTOCOL *This, IN EFI_DEVICE_PATH_PROTOCOL *Requester, IN UINTN Flags)
+{
+  UINT16 BootTimeout = 5;
+  TestBedWriteSetting (u"BootTimeout", sizeof (BootTimeout), &BootTimeout);
+  TestBedWriteSettingText (u"SetupLanguage", u"en-US");
+
+  UINTN Size = Requester == nullptr ? 0 : DevicePathBytes (Requester);
+  if (Size != 0) {
+    gRT->SetVariable ((CHAR16 *)u"DefaultsRequester", &gQuorTestBedVariableGuid,
+                      EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, Size, Requester);
+  }
+  CONST VENDOR_DEVICE_PATH *Vendor = (CONST VENDOR_DEVICE_PATH *)Requester;
+  if (Size != 0 && Vendor->Header.Type == HARDWARE_DEVICE_PATH && Vendor->Header.SubType == HW_VENDOR_DP) {
+    TestBedLog ("DEFAULTS load requester=VenHw(%g) size=%u flags=%u", &Vendor->Guid, (UINT32)Size, (UINT32)Flags);
+  } else {
+    TestBedLog ("DEFAULTS load requester=unknown size=%u flags=%u", (UINT32)Size, (UINT32)Flags);
+  }
+  TestBedPrint (u"Platform: setup defaults restored.\r\n");
+  return EFI_SUCCESS;
+}
+
+DEFAULTS_LOAD_PROTOCOL mDefaultsLoadProtocol = { LoadDefaults };
+
+EFI_STATUS EFIAPI DefaultsLoadEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
+{
+  EFI_HANDLE Handle = nullptr;
+  return gBS->InstallMultipleProtocolInterfaces (&Handle, &gDefaultsLoadProtocolGuid, &mDefaultsLoadProtocol, nullptr);
+}
+
+}
+
+#define DEFAULTS_LOAD_DXE_FILE_GUID \
+  { 0x2E6B7C11, 0x7D4A, 0x4E0F, { 0x8C, 0x61, 0x3A, 0x55, 0x10, 0x7B, 0x42, 0x02 } }
+QUOR_STANDARD_MODULE_DESCRIPTION ("DefaultsLoadDxe", DEFAULTS_LOAD_DXE_FILE_GUID, DefaultsLoadEntry)

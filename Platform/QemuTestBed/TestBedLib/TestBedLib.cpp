@@ -1,0 +1,123 @@
+/** @file
+  Result lines, console text, load options and settings storage of the test bed.
+**/
+#include "TestBedLib.h"
+
+#include <Library/BaseLib.h>
+#include <Library/BaseMemoryLib.h>
+#include <Library/IoLib.h>
+#include <Library/PrintLib.h>
+#include <Library/UefiBootServicesTableLib.h>
+#include <Library/UefiRuntimeServicesTableLib.h>
+#include <Protocol/LoadedImage.h>
+#include <Protocol/PlatformSettings.h>
+
+namespace {
+
+// The load options of the image as a CHAR16 string, or nullptr.
+CONST CHAR16 *LoadOptions (EFI_HANDLE ImageHandle, UINTN *Count)
+{
+  EFI_LOADED_IMAGE_PROTOCOL *Image = nullptr;
+  if (EFI_ERROR (gBS->HandleProtocol (ImageHandle, &gEfiLoadedImageProtocolGuid, (VOID **)&Image)) ||
+      Image->LoadOptions == nullptr) {
+    return nullptr;
+  }
+  *Count = Image->LoadOptionsSize / sizeof (CHAR16);
+  return (CONST CHAR16 *)Image->LoadOptions;
+}
+
+// Calls Visit for every blank-separated word of the options until it answers TRUE.
+template <typename Visitor>
+BOOLEAN ForEachWord (EFI_HANDLE ImageHandle, Visitor Visit)
+{
+  UINTN        Count   = 0;
+  CONST CHAR16 *Options = LoadOptions (ImageHandle, &Count);
+  UINTN        Index   = 0;
+  while (Options != nullptr && Index < Count && Options[Index] != 0) {
+    while (Index < Count && Options[Index] == u' ') {
+      Index++;
+    }
+    UINTN Start = Index;
+    while (Index < Count && Options[Index] != 0 && Options[Index] != u' ') {
+      Index++;
+    }
+    if (Index > Start && Visit (Options + Start, Index - Start)) {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+}
+
+extern "C" {
+
+EFI_GUID gQuorTestBedVariableGuid = QUOR_TEST_BED_VARIABLE_GUID;
+
+VOID EFIAPI TestBedLog (IN CONST CHAR8 *Format, ...)
+{
+  CHAR8   Line[256];
+  VA_LIST Marker;
+  VA_START (Marker, Format);
+  AsciiVSPrint (Line, sizeof (Line), Format, Marker);
+  VA_END (Marker);
+  for (CONST CHAR8 *Cursor = Line; *Cursor != 0; Cursor++) {
+    IoWrite8 (TEST_BED_DEBUGCON_PORT, (UINT8)*Cursor);
+  }
+  IoWrite8 (TEST_BED_DEBUGCON_PORT, '\n');
+}
+
+VOID EFIAPI TestBedPrint (IN CONST CHAR16 *Format, ...)
+{
+  CHAR16  Text[256];
+  VA_LIST Marker;
+  VA_START (Marker, Format);
+  UnicodeVSPrint (Text, sizeof (Text), Format, Marker);
+  VA_END (Marker);
+  if (gST != nullptr && gST->ConOut != nullptr) {
+    gST->ConOut->OutputString (gST->ConOut, Text);
+  }
+}
+
+BOOLEAN EFIAPI TestBedGetOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Key, OUT CHAR16 *Value, IN UINTN ValueCount)
+{
+  UINTN KeyLength = StrLen (Key);
+  return ForEachWord (ImageHandle, [&] (CONST CHAR16 *Word, UINTN Length) -> BOOLEAN {
+    if (Length <= KeyLength || Word[KeyLength] != u'=' || CompareMem (Word, Key, KeyLength * sizeof (CHAR16)) != 0) {
+      return FALSE;
+    }
+    UINTN Copy = Length - KeyLength - 1;
+    if (Copy >= ValueCount) {
+      Copy = ValueCount - 1;
+    }
+    CopyMem (Value, Word + KeyLength + 1, Copy * sizeof (CHAR16));
+    Value[Copy] = 0;
+    return TRUE;
+  });
+}
+
+BOOLEAN EFIAPI TestBedHasOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Wanted)
+{
+  UINTN WantedLength = StrLen (Wanted);
+  return ForEachWord (ImageHandle, [&] (CONST CHAR16 *Word, UINTN Length) -> BOOLEAN {
+    return Length == WantedLength && CompareMem (Word, Wanted, Length * sizeof (CHAR16)) == 0 ? TRUE : FALSE;
+  });
+}
+
+EFI_STATUS EFIAPI TestBedWriteSetting (IN CONST CHAR16 *Name, IN UINTN Size, IN CONST VOID *Data)
+{
+  return gRT->SetVariable ((CHAR16 *)Name, &gPlatformSettingsVariableGuid,
+                           EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, Size, (VOID *)Data);
+}
+
+EFI_STATUS EFIAPI TestBedReadSetting (IN CONST CHAR16 *Name, IN OUT UINTN *Size, OUT VOID *Data)
+{
+  return gRT->GetVariable ((CHAR16 *)Name, &gPlatformSettingsVariableGuid, nullptr, Size, Data);
+}
+
+EFI_STATUS EFIAPI TestBedWriteSettingText (IN CONST CHAR16 *Name, IN CONST CHAR16 *Text)
+{
+  return TestBedWriteSetting (Name, StrSize (Text), Text);
+}
+
+}
