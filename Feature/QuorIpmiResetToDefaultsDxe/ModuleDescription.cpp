@@ -63,6 +63,7 @@ VOID EFIAPI ProcessLibraryConstructorList (IN EFI_HANDLE ImageHandle, IN EFI_SYS
 
   Status = UefiRuntimeServicesTableLibConstructor (ImageHandle, SystemTable);
   ASSERT_EFI_ERROR (Status);
+  (VOID)Status;
 }
 
 VOID EFIAPI ProcessLibraryDestructorList (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
@@ -70,6 +71,7 @@ VOID EFIAPI ProcessLibraryDestructorList (IN EFI_HANDLE ImageHandle, IN EFI_SYST
 #if defined (QUOR_WITH_DIAGNOSTICS)
   EFI_STATUS Status = DebugLevelDestructor (ImageHandle, SystemTable);
   ASSERT_EFI_ERROR (Status);
+  (VOID)Status;
 #endif
 }
 

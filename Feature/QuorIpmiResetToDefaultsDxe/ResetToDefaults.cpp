@@ -1,0 +1,97 @@
+/** @file
+  The reset operation: reads the BMC's request flag, withdraws the request on the BMC,
+  applies the requested defaults, records the outcome as a POST message and, when all
+  went well, announces the reboot and cold-resets the machine.
+**/
+#include "QuorIpmiResetToDefaultsDxe.h"
+
+#include <Library/BmcCommandLib.h>
+#include <Library/ConsoleTextLib.h>
+#include <Library/QuorRegisterPostMessageLib.h>
+#include <Library/SettingsVariableLib.h>
+#include <Library/UefiBootServicesTableLib.h>
+#include <Library/UefiRuntimeServicesTableLib.h>
+
+namespace {
+
+// Values of the BMC's request flag.
+constexpr UINT8 kFlagFullReset     = 1;
+constexpr UINT8 kFlagOemIdDefaults = 2;
+
+// POST messages that record the outcome.
+constexpr UINT32 kPostMessageDefaultsApplied        = 137;
+constexpr UINT32 kPostMessageSettingsDefaultsFailed = 138;
+
+// Time for the operator to read the reboot notice, in microseconds.
+constexpr UINTN kRebootNoticeDelay = 2000000;
+
+// The BMC's own preparation for the reboot, by its support level. The levels reported
+// today (OpenBMC, other) need none. The BMC-reset step (table clear, firmware-update
+// reset, wait) of the level that asks for it goes here.
+VOID PrepareBmcForReboot (IN UINT32 BmcSupportLevel)
+{
+  (VOID)BmcSupportLevel;
+}
+
+}
+
+extern "C" {
+
+EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This)
+{
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
+  EFI_STATUS                   Status = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
+  if (EFI_ERROR (Status)) {
+    return Status;
+  }
+
+  // A read that succeeds without delivering a flag leaves it 0: no request.
+  UINT8 Flag = 0;
+  Status = GetResetToDefaultsFlag (&mResetToDefaultsPrivate.Protocol, &Flag);
+  if (EFI_ERROR (Status)) {
+    ConsolePrint (u"ERROR: Could not read Varn 'Reset to Defaults' flag: %r.\n", Status);
+    return Status;
+  }
+  if (Flag != kFlagFullReset && Flag != kFlagOemIdDefaults) {
+    return EFI_SUCCESS;
+  }
+
+  // Withdraw the request before applying anything, so that a failure below does not
+  // leave it pending for the next boot.
+  UINT8 FirstResult;
+  UINT8 SecondResult;
+  Status = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult, &SecondResult);
+  if (EFI_ERROR (Status)) {
+    ConsolePrint (u"ERROR: Could not clear Varn 'Reset to Defaults' flag: %r.\n", Status);
+    return Status;
+  }
+
+  EFI_STATUS SettingsStatus = EFI_SUCCESS;
+  EFI_STATUS OemIdStatus    = EFI_SUCCESS;
+  if (Flag == kFlagFullReset) {
+    SettingsStatus = ApplySettingsDefaults ();
+  }
+  OemIdStatus = ApplyOemIdDefaults ();
+
+  if (EFI_ERROR (SettingsStatus)) {
+    (VOID)RegisterPostMessage (kPostMessageSettingsDefaultsFailed);
+    return SettingsStatus;
+  }
+  (VOID)RegisterPostMessage (kPostMessageDefaultsApplied);
+
+  if (EFI_ERROR (OemIdStatus)) {
+    ConsolePrint (u"ERROR: Failed to apply OEM ID default values: %r.\n", OemIdStatus);
+    return OemIdStatus;
+  }
+
+  PrepareBmcForReboot (GetBmcSupportLevel ());
+
+  PrintWrappedText (u"\nRebooting ...");
+  gBS->Stall (kRebootNoticeDelay);
+  gRT->ResetSystem (EfiResetCold, EFI_SUCCESS, 0, nullptr);
+
+  // A reset that comes back has not happened.
+  return EFI_DEVICE_ERROR;
+}
+
+}
