@@ -3,6 +3,11 @@
   set the one-byte request flag the BMC holds.
 **/
 #include <Library/BmcCommandLib.h>
+#include <Library/PcdLib.h>
+
+// Whether a set CMOS-init flag in the BMC's VEEPROM turns a flag read into a full
+// reset; off unless the platform's build turns it on.
+QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled)
 
 namespace {
 
@@ -64,8 +69,18 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (
     *SecondResult = Response[2];
   }
 
-  // Consulted after every flag command; with the check off nothing follows.
-  (VOID)IsCmosInitFlagCheckEnabled ();
+  // Consulted after every flag command. The CMOS-init check belongs to a delivered
+  // flag (a read that succeeded with a first result of 0) only: after a failed call
+  // the failure stands and no stale byte is acted on, and where the caller keeps no
+  // flag (a clear, a set, an undelivered read) consuming the BMC's CMOS-init flag
+  // would lose its request.
+  if (IsCmosInitFlagCheckEnabled () && SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_READ && !EFI_ERROR (Status) &&
+      *FirstResult == 0) {
+    if (*SecondResult == 1) {
+      mFullResetFlagSeen = 1;
+    }
+    Status = GetBmcCmosInitFlag (SecondResult);
+  }
 
   FreeCommandBuffer (Request);
   FreeCommandBuffer (Response);
@@ -74,7 +89,7 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (
 
 BOOLEAN EFIAPI IsCmosInitFlagCheckEnabled (VOID)
 {
-  return FALSE;
+  return FixedPcdGetBool (PcdCmosInitFlagCheckEnabled);
 }
 
 }

@@ -10,7 +10,7 @@ export QUOR_BMC_PLUGIN
 QUOR_BMC_PLUGIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BMC_TOOL_DIR=$top/Tools/BmcSimulator
-# shellcheck source=../../Tools/BmcSimulator/bmc-common.sh
+# shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
 source "$BMC_TOOL_DIR/bmc-common.sh"
 bmc_load_credentials
 
@@ -36,7 +36,9 @@ raw() { bmc_ipmitool "$state" raw "$@" 2>&1 | sed 's/^ *//'; }
 last_log() { tail -n 1 "$state/commands.log"; }
 log_lines() { wc -l <"$state/commands.log"; }
 veeprom_byte() { od -An -tx1 -j "$1" -N 1 "$state/veeprom.bin" | tr -d ' '; }
-sim_alive() { kill -0 "$(cat "$state/pid" 2>/dev/null)" 2>/dev/null; }
+# Alive and not a zombie waiting to be reaped.
+alive() { [[ $(ps -o stat= -p "$1" 2>/dev/null) == [^Z]* ]]; }
+sim_alive() { alive "$(cat "$state/pid" 2>/dev/null)"; }
 
 # --- start ----------------------------------------------------------------
 out=$(sim start "$state" --veeprom-flag 0xCC 2>&1)
@@ -89,6 +91,12 @@ firmware reset with other bytes|0x30 0xa0 0x05 0x00|netfn=0x30 cmd=0xa0 req=05 0
 CASES
 expect_eq "refused requests leave the flag" "$(req status)" "BMC reset-to-defaults flag: 1 (full reset requested)"
 
+# A flag that cannot be stored is reported, not acknowledged.
+mkdir "$state/reset-flag.tmp"
+expect_match "unstorable flag answers 0xFF" "$(raw 0x30 0xa9 0x19 0x02 0x00 0x00)" "*rsp=0xff*"
+rmdir "$state/reset-flag.tmp"
+expect_eq "unstorable flag leaves the old one" "$(req status)" "BMC reset-to-defaults flag: 1 (full reset requested)"
+
 # --- maintenance commands ---------------------------------------------------
 expect_eq "clear tables accepted" "$(raw 0x30 0x52 0x52 0x53 0x54 0x00)" ""
 expect_eq "clear tables logged" "$(last_log)" "netfn=0x30 cmd=0x52 req=52 53 54 00 rsp=00"
@@ -106,7 +114,7 @@ expect_eq "CMOS-init flag reads 0x00 after the write" "$(raw 0x0a 0x11 0xfe 0xf7
 
 # --- login and VM port ------------------------------------------------------
 out=$(QUOR_BMC_PASSWORD=wrong-password req status)
-expect_match "a wrong password is refused" "$out" "*refused*"
+expect_match "a wrong password is refused" "rc=$? $out" "rc=1 *Unable to establish*"
 vmport=$(cat "$state/vm.port")
 if (exec 3<>"/dev/tcp/127.0.0.1/$vmport") 2>/dev/null; then
   ok "VM port $vmport accepts a connection"
@@ -117,7 +125,7 @@ fi
 # --- restart keeps the flag; VEEPROM options on an existing VEEPROM ---------
 old_pid=$(cat "$state/pid")
 expect_match "stop" "$(sim stop "$state" 2>&1)" "BMC simulator stopped (pid $old_pid)"
-if kill -0 "$old_pid" 2>/dev/null || [[ -e $state/pid ]]; then
+if alive "$old_pid" || [[ -e $state/pid ]]; then
   bad "stopped simulator is gone and its pid file removed"
 else
   ok "stopped simulator is gone and its pid file removed"

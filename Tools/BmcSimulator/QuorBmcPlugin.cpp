@@ -141,7 +141,9 @@ bool StoreFlag(unsigned char value) {
     g.flag = value;
     return true;
   }
+  int err = errno;
   std::remove(tmp.c_str());
+  errno = err;
   return false;
 }
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/bmc-sim and scripts/bmc-request (sourced, not run).
 # Needs BMC_TOOL_DIR set to this folder.
 
@@ -33,14 +34,20 @@ bmc_is_word() {
   [[ ${#1} -ge 1 && ${#1} -le $2 && $1 != *[^[:graph:]]* && $1 != *[\"\\]* ]]
 }
 
+# True if $1 is a byte value written as decimal 0-255 or hex 0xNN.
+bmc_is_byte() {
+  [[ $1 =~ ^(0[xX][0-9a-fA-F]{1,2}|0|[1-9][0-9]{0,2})$ ]] && (($1 <= 255))
+}
+
 # ipmitool on the simulator's LAN channel; the password travels in the
-# environment (-E), never on the command line. Filters ipmitool's harmless
-# cipher-suite notice from stderr.
+# environment (-E), never on the command line. Cipher suite 3 (HMAC-SHA1,
+# AES-128) is named because ipmi_sim ignores ipmitool's cipher-suite query,
+# which then costs some 10 s per call; the notice it prints is filtered.
 bmc_ipmitool() {
   local statedir=$1 port
   shift
   port=$(cat "$statedir/lan.port" 2>/dev/null) || bmc_die "$statedir/lan.port missing: is the simulator started?"
-  IPMI_PASSWORD=$QUOR_BMC_PASSWORD ipmitool -I lanplus -H 127.0.0.1 -p "$port" \
+  IPMI_PASSWORD=$QUOR_BMC_PASSWORD ipmitool -I lanplus -C 3 -H 127.0.0.1 -p "$port" \
     -U "$QUOR_BMC_USER" -E "$@" \
     2> >(grep -v 'Unable to Get Channel Cipher Suites' >&2)
 }

@@ -1,0 +1,26 @@
+/** @file
+  The DebugLib instance that writes to the two debug UARTs: its library constructor
+  and the internal operations of its serial port library.
+**/
+#ifndef QUOR_DEBUG_SERIAL_PORT_LIB_H_
+#define QUOR_DEBUG_SERIAL_PORT_LIB_H_
+
+#include <Base.h>
+#include <Library/SerialPortLib.h>
+
+QUOR_EXTERN_C_BEGIN
+
+// Library constructor: initialises the debug UARTs; returns SerialPortInitialize's status.
+RETURN_STATUS EFIAPI DebugSerialPortLibConstructor (VOID);
+
+// The serial register base of the configured UART; 0 when there is no usable UART.
+UINTN   EFIAPI GetSerialRegisterBase (VOID);
+// TRUE when a byte may be sent to the UART at Base under the flow-control settings.
+BOOLEAN EFIAPI SerialPortWritable (IN UINTN Base);
+// 8-bit access to UART register Offset (scaled by the register stride), by I/O port or MMIO.
+UINT8   EFIAPI SerialPortReadRegister (IN UINTN Base, IN UINTN Offset);
+UINT8   EFIAPI SerialPortWriteRegister (IN UINTN Base, IN UINTN Offset, IN UINT8 Value);
+
+QUOR_EXTERN_C_END
+
+#endif

@@ -1,0 +1,24 @@
+/** @file
+  Registration of a numbered POST message from the platform's catalogue through the
+  POST message protocol.
+**/
+#ifndef QUOR_REGISTER_POST_MESSAGE_LIB_H_
+#define QUOR_REGISTER_POST_MESSAGE_LIB_H_
+
+#include <Uefi.h>
+
+QUOR_EXTERN_C_BEGIN
+
+// Longest message identifier a catalogue record may carry, in characters.
+#define POST_MESSAGE_ID_MAX_LENGTH  8
+
+// Finds the first catalogue record with MessageNumber and registers its composed text
+// ("<id>: <text><suffix>") under a copy of its identifier. Returns the status of the
+// registration, the lookup's status when the protocol or catalogue fails, or
+// EFI_BAD_BUFFER_SIZE (nothing registered) for an identifier longer than
+// POST_MESSAGE_ID_MAX_LENGTH characters.
+EFI_STATUS EFIAPI RegisterPostMessage (IN UINT32 MessageNumber);
+
+QUOR_EXTERN_C_END
+
+#endif

@@ -1,0 +1,34 @@
+/** @file
+  Settings variables of the platform settings protocol, all under
+  gPlatformSettingsVariableGuid, and the BMC support level derived from them.
+**/
+#ifndef QUOR_SETTINGS_VARIABLE_LIB_H_
+#define QUOR_SETTINGS_VARIABLE_LIB_H_
+
+#include <Uefi.h>
+#include <Protocol/PlatformSettings.h>
+
+QUOR_EXTERN_C_BEGIN
+
+// Support levels reported by GetBmcSupportLevel.
+#define BMC_SUPPORT_LEVEL_OPENBMC  1
+#define BMC_SUPPORT_LEVEL_OTHER    3
+
+// The settings protocol found by the first successful comparison, kept for the life
+// of the image.
+extern PLATFORM_SETTINGS_PROTOCOL *mPlatformSettings;
+
+// TRUE when the settings variable exists and holds exactly the expected bytes. Without
+// ExpectedSize, Expected is a CHAR16 string compared with its terminating NUL.
+BOOLEAN EFIAPI IsSettingsVariableEqual (IN CONST CHAR16 *Name, IN CONST VOID *Expected, IN CONST UINT16 *ExpectedSize OPTIONAL);
+
+// Stores DataSize bytes under the name; warnings of the protocol count as success.
+EFI_STATUS EFIAPI SetSettingsVariable (IN CONST CHAR16 *Name, IN VOID *Data, IN UINT16 DataSize);
+
+// BMC_SUPPORT_LEVEL_OPENBMC when "BmcSupportLevel" holds "OpenBMC", otherwise
+// BMC_SUPPORT_LEVEL_OTHER.
+UINT32 EFIAPI GetBmcSupportLevel (VOID);
+
+QUOR_EXTERN_C_END
+
+#endif

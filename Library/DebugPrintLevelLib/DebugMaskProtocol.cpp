@@ -1,0 +1,32 @@
+/** @file
+  The EFI Debug Mask protocol: lets other components read and change the level.
+**/
+#include <Library/DebugPrintLevelLib.h>
+
+extern "C" {
+
+EFI_DEBUG_MASK_PROTOCOL mDebugMaskInterface = {
+  EFI_DEBUG_MASK_REVISION,
+  GetDebugMask,
+  SetDebugMask,
+};
+
+// The current level as it stands; an unsettled level is not looked up first.
+EFI_STATUS EFIAPI GetDebugMask (IN EFI_DEBUG_MASK_PROTOCOL *This, IN OUT UINTN *CurrentDebugMask)
+{
+  if (CurrentDebugMask == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  *CurrentDebugMask = (UINTN)mDebugLevel;
+  return EFI_SUCCESS;
+}
+
+// Only the low 32 bits are kept. The settled state is left alone, so a 0 set before
+// the first lookup is replaced by the lookup.
+EFI_STATUS EFIAPI SetDebugMask (IN EFI_DEBUG_MASK_PROTOCOL *This, IN UINTN NewDebugMask)
+{
+  mDebugLevel = (UINT32)NewDebugMask;
+  return EFI_SUCCESS;
+}
+
+}

@@ -1,0 +1,31 @@
+/** @file
+  The dead loop after an assertion report: marked on port 0xE8 when it begins and
+  when a debugger has ended it by writing its counter.
+**/
+#include <Library/BaseLib.h>
+#include <Library/HostSimulation.h>
+#include <Library/IoLib.h>
+
+namespace {
+
+constexpr UINTN  kMarkPort    = 0xE8;
+constexpr UINT32 kLoopMark    = 0x4C6F6F70;  // "Loop"
+constexpr UINT32 kLoopEndMark = 0x4C456E64;  // "LEnd"
+
+}
+
+extern "C" {
+
+VOID EFIAPI CpuDeadLoop (VOID)
+{
+  IoWrite32 (kMarkPort, kLoopMark);
+  volatile UINTN Counter = 0;
+  while (Counter == 0) {
+#ifdef QUOR_HOST_BUILD
+    HostDeadLoopPass (&Counter);
+#endif
+  }
+  IoWrite32 (kMarkPort, kLoopEndMark);
+}
+
+}

@@ -1,0 +1,21 @@
+/** @file
+  The steps of the serial port platform hook: chipset decode of the legacy UART
+  ranges, then the Super I/O's two serial logical devices.
+**/
+#ifndef QUOR_SERIAL_PORT_PLATFORM_HOOK_H_
+#define QUOR_SERIAL_PORT_PLATFORM_HOOK_H_
+
+#include <Base.h>
+#include <Library/PlatformHookLib.h>
+
+QUOR_EXTERN_C_BEGIN
+
+// Opens the decode of 0x3F8-0x3FF, 0x2F8-0x2FF and the Super I/O ports, then
+// enables the Super I/O UARTs.
+VOID EFIAPI ProgramLpcSerialDecode (VOID);
+// Configures and activates both Super I/O UARTs unless one is already active.
+VOID EFIAPI EnableSioSerialPorts (VOID);
+
+QUOR_EXTERN_C_END
+
+#endif

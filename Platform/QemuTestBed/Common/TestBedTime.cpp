@@ -1,0 +1,38 @@
+/** @file
+  Microseconds from the time-stamp counter, calibrated against gBS->Stall.
+**/
+#include <Library/TestBedCommonLib.h>
+#include <Library/BaseLib.h>
+#include <Library/UefiBootServicesTableLib.h>
+
+namespace {
+
+constexpr UINTN kCalibrationMicroseconds = 10000;
+
+UINT64 mTicksPerMicrosecond = 0;
+
+}  // namespace
+
+extern "C" {
+
+UINT64 EFIAPI TestBedTscTicksPerMicrosecond (VOID)
+{
+  if (mTicksPerMicrosecond == 0) {
+    UINT64 Start = AsmReadTsc ();
+    gBS->Stall (kCalibrationMicroseconds);
+    UINT64 Ticks = AsmReadTsc () - Start;
+    mTicksPerMicrosecond = DivU64x32 (Ticks, kCalibrationMicroseconds);
+    if (mTicksPerMicrosecond == 0) {
+      mTicksPerMicrosecond = 1;
+    }
+  }
+  return mTicksPerMicrosecond;
+}
+
+UINT64 EFIAPI TestBedMicrosecondsSince (IN UINT64 StartTsc)
+{
+  UINT64 Ticks = AsmReadTsc () - StartTsc;
+  return DivU64x32 (Ticks, (UINT32)TestBedTscTicksPerMicrosecond ());
+}
+
+}

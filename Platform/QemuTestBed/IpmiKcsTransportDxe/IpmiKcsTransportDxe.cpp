@@ -1,0 +1,180 @@
+/** @file
+  IPMI transport of the QEMU test bed: QUOR_IPMI_TRANSPORT_PROTOCOL over the KCS
+  interface of QEMU's isa-ipmi-kcs device.
+
+  Load: no interface (the status port reads 0xFF) installs nothing and returns
+  EFI_UNSUPPORTED. Otherwise Get Device ID is sent once. If the BMC does not answer
+  it (QEMU answers 0xD2 at once when no BMC is connected to ipmi-bmc-extern), the
+  transport is installed all the same, but every command then fails at once with
+  EFI_NOT_READY without touching the interface, so no caller waits for a BMC that is
+  not there and callers can tell "no BMC answers" from "no IPMI transport".
+
+  Responses: byte 0 of ResponseData is the completion code, then the response data;
+  at most *ResponseSize bytes are written and *ResponseSize is set to the number
+  delivered. A completion code other than 0 fails the command (EFI_NOT_READY for 0xD2,
+  "BMC initialization in progress", EFI_DEVICE_ERROR otherwise) with the code in
+  byte 0; a response longer than the buffer is cut and fails with
+  EFI_BUFFER_TOO_SMALL.
+**/
+#include "KcsInterface.h"
+
+#include <Library/BaseLib.h>
+#include <Library/BaseMemoryLib.h>
+#include <Library/StandardModuleDescription.h>
+#include <Library/TestBedCommonLib.h>
+#include <Protocol/QuorIpmiTransport.h>
+
+namespace {
+
+constexpr UINT8 kNetFnApp          = 0x06;
+constexpr UINT8 kCmdGetDeviceId    = 0x01;
+constexpr UINT8 kCcBmcInitializing = 0xD2;
+
+// Largest message this transport moves: NetFn/LUN, command, up to 255 bytes after.
+constexpr UINTN kMaxMessage = 2 + 255;
+
+BOOLEAN mBmcAbsent = FALSE;
+BOOLEAN mBusy      = FALSE;
+
+EFI_STATUS CompletionCodeStatus (UINT8 CompletionCode)
+{
+  if (CompletionCode == 0) {
+    return EFI_SUCCESS;
+  }
+  return CompletionCode == kCcBmcInitializing ? EFI_NOT_READY : EFI_DEVICE_ERROR;
+}
+
+// One request through the interface with error-exit recovery and one retry.
+EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response, UINTN *ResponseLength)
+{
+  KCS_BUDGET Budget = { KCS_TRANSACTION_BUDGET_US };
+  EFI_STATUS Status = EFI_DEVICE_ERROR;
+  for (UINTN Attempt = 0; Attempt < 2 && Budget.Remaining != 0; Attempt++) {
+    Status = KcsTransfer (Request, RequestLength, Response, kMaxMessage, ResponseLength, &Budget);
+    if (!EFI_ERROR (Status)) {
+      return Status;
+    }
+    UINT8      ErrorCode;
+    EFI_STATUS Recovery = KcsErrorExit (&ErrorCode, &Budget);
+    TestBedResultDebugCon ("KCS transfer failed (%r, status register 0x%02x): error exit %r, BMC error code 0x%02x\n",
+                          Status, KcsReadStatus (), Recovery, ErrorCode);
+  }
+  return Status;
+}
+
+EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Lun, UINT8 Command, CONST UINT8 *RequestData, UINT8 RequestSize,
+                        UINT8 *ResponseData, UINT8 *ResponseSize)
+{
+  UINT8 Request[kMaxMessage];
+  UINT8 Response[kMaxMessage];
+  UINTN ResponseLength = 0;
+
+  Request[0] = (UINT8)((NetFn << 2) | Lun);
+  Request[1] = Command;
+  if (RequestSize != 0) {
+    CopyMem (&Request[2], RequestData, RequestSize);
+  }
+
+  UINT64     Start  = AsmReadTsc ();
+  EFI_STATUS Status = Exchange (Request, 2 + (UINTN)RequestSize, Response, &ResponseLength);
+  UINT8      Delivered = 0;
+  UINT8      CompletionCode = 0;
+  if (!EFI_ERROR (Status)) {
+    if (ResponseLength < 3 || ResponseLength > kMaxMessage) {
+      Status = EFI_DEVICE_ERROR;
+    } else if ((Response[0] >> 2) != (NetFn | 1) || (Response[0] & 0x3) != Lun || Response[1] != Command) {
+      // An answer to some other request: never hand it to this caller.
+      Status = EFI_DEVICE_ERROR;
+    } else {
+      UINTN Available = ResponseLength - 2;
+      Delivered = (UINT8)(Available < *ResponseSize ? Available : *ResponseSize);
+      CopyMem (ResponseData, &Response[2], Delivered);
+      CompletionCode = Response[2];
+      Status = CompletionCodeStatus (CompletionCode);
+      if (!EFI_ERROR (Status) && Available > Delivered) {
+        Status = EFI_BUFFER_TOO_SMALL;
+      }
+    }
+  }
+  *ResponseSize = Delivered;
+
+  TestBedResultDebugCon ("KCS netfn=0x%02x cmd=0x%02x request=%d response=%d cc=0x%02x status=%r us=%ld\n",
+                        NetFn, Command, RequestSize, (UINT32)ResponseLength, CompletionCode, Status,
+                        TestBedMicrosecondsSince (Start));
+  return Status;
+}
+
+EFI_STATUS EFIAPI KcsSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN UINT8 NetFn, IN UINT8 Lun,
+                                      IN UINT8 Command, IN UINT8 *RequestData, IN UINT8 RequestSize,
+                                      OUT UINT8 *ResponseData, IN OUT UINT8 *ResponseSize)
+{
+  if (ResponseData == nullptr || ResponseSize == nullptr || (RequestSize != 0 && RequestData == nullptr) ||
+      NetFn > 0x3F || Lun > 0x3) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (mBmcAbsent) {
+    *ResponseSize = 0;
+    TestBedResultDebugCon ("KCS netfn=0x%02x cmd=0x%02x status=%r (no BMC answered at load)\n", NetFn, Command,
+                          EFI_NOT_READY);
+    return EFI_NOT_READY;
+  }
+  // The interface carries one message at a time; a caller from a callback while a
+  // transfer runs must not interleave with it.
+  if (mBusy) {
+    *ResponseSize = 0;
+    return EFI_NOT_READY;
+  }
+  mBusy = TRUE;
+  EFI_STATUS Status = SendCommand (NetFn, Lun, Command, RequestData, RequestSize, ResponseData, ResponseSize);
+  mBusy = FALSE;
+  return Status;
+}
+
+QUOR_IPMI_TRANSPORT_PROTOCOL mKcsTransport = { QUOR_IPMI_TRANSPORT_PROTOCOL_REVISION, KcsSendIpmiCommand };
+EFI_HANDLE                   mTransportHandle = nullptr;
+
+// Get Device ID: tells whether a BMC answers and which one.
+BOOLEAN ProbeBmc (VOID)
+{
+  UINT8      Response[16];
+  UINT8      Size   = sizeof (Response);
+  EFI_STATUS Status = SendCommand (kNetFnApp, 0, kCmdGetDeviceId, nullptr, 0, Response, &Size);
+  if (EFI_ERROR (Status) || Size < 12) {
+    TestBedResult ("KCS BMC does not answer Get Device ID: status=%r cc=0x%02x\n", Status,
+                  Size != 0 ? Response[0] : 0);
+    return FALSE;
+  }
+  TestBedResult ("KCS BMC device-id=0x%02x revision=%d firmware=%d.%02x ipmi=%d.%d manufacturer=0x%06x product=0x%04x\n",
+                Response[1], Response[2] & 0x0F, Response[3] & 0x7F, Response[4], Response[5] & 0x0F,
+                Response[5] >> 4, Response[7] | (Response[8] << 8) | (Response[9] << 16),
+                Response[10] | (Response[11] << 8));
+  return TRUE;
+}
+
+EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
+{
+  TestBedTscTicksPerMicrosecond ();
+  UINT8 Register = KcsReadStatus ();
+  if (Register == 0xFF) {
+    TestBedResult ("KCS no interface at I/O 0x%x/0x%x (status reads 0xFF): transport not installed\n",
+                  KCS_DATA_PORT, KCS_STATUS_PORT);
+    return EFI_UNSUPPORTED;
+  }
+  TestBedResult ("KCS interface at I/O 0x%x/0x%x, status 0x%02x\n", KCS_DATA_PORT, KCS_STATUS_PORT, Register);
+
+  UINT64 Start = AsmReadTsc ();
+  mBmcAbsent = !ProbeBmc ();
+  UINT64 ProbeUs = TestBedMicrosecondsSince (Start);
+
+  EFI_STATUS Status = gBS->InstallMultipleProtocolInterfaces (&mTransportHandle, &gQuorIpmiTransportProtocolGuid,
+                                                              &mKcsTransport, nullptr);
+  TestBedResult ("KCS transport installed status=%r bmc=%a probe-us=%ld\n", Status,
+                mBmcAbsent ? "absent" : "present", ProbeUs);
+  return Status;
+}
+
+}  // namespace
+
+#define IPMI_KCS_TRANSPORT_DXE_FILE_GUID \
+  { 0xA28345B6, 0xD768, 0x4F34, { 0x94, 0x2D, 0x3B, 0x0A, 0x3C, 0xA3, 0xE9, 0x8B } }
+QUOR_STANDARD_MODULE_DESCRIPTION ("IpmiKcsTransportDxe", IPMI_KCS_TRANSPORT_DXE_FILE_GUID, IpmiKcsTransportEntry)

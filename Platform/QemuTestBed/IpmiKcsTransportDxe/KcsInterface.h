@@ -1,0 +1,43 @@
+/** @file
+  The IPMI v2.0 KCS system interface of the test bed's BMC: I/O 0xCA2 (data) and 0xCA3
+  (status on read, command on write), polled.
+**/
+#ifndef QUOR_KCS_INTERFACE_H_
+#define QUOR_KCS_INTERFACE_H_
+
+#include <Uefi.h>
+
+#define KCS_DATA_PORT     0xCA2
+#define KCS_STATUS_PORT   0xCA3
+#define KCS_COMMAND_PORT  0xCA3
+
+// Time a transaction may take in all, including the error exits and a retry.
+#define KCS_TRANSACTION_BUDGET_US  3000000
+// Bound of one wait for IBF or OBF while bytes are moved.
+#define KCS_BYTE_WAIT_US           100000
+// Bound of the wait for the first response byte, which includes the BMC's own work.
+#define KCS_RESPONSE_WAIT_US       1000000
+
+// Microseconds a transaction may still spend waiting.
+typedef struct {
+  UINTN  Remaining;
+} KCS_BUDGET;
+
+// Status register as read now.
+UINT8 KcsReadStatus (VOID);
+
+// One message through the interface: the write phase with Request (NetFn/LUN byte,
+// command byte, data), then the read phase. Up to ResponseCapacity response bytes are
+// stored; *ResponseLength is the number the BMC sent (more than ResponseCapacity when
+// it sent more than fits; the rest is read and dropped). EFI_DEVICE_ERROR when the
+// interface is or goes into its error state or leaves the expected state;
+// EFI_TIMEOUT when IBF or OBF does not change in time. After a failure the interface
+// may be mid-transfer: the caller runs KcsErrorExit.
+EFI_STATUS KcsTransfer (IN CONST UINT8 *Request, IN UINTN RequestLength, OUT UINT8 *Response,
+                        IN UINTN ResponseCapacity, OUT UINTN *ResponseLength, IN OUT KCS_BUDGET *Budget);
+
+// GET_STATUS/ABORT: brings the interface back to its idle state. *ErrorCode receives
+// the status code the BMC reports. Up to three tries.
+EFI_STATUS KcsErrorExit (OUT UINT8 *ErrorCode, IN OUT KCS_BUDGET *Budget);
+
+#endif

@@ -1,0 +1,148 @@
+/** @file
+  The plan's steps: CMOS writes, starting images from the loader's volume, and the
+  breakpoint counter.
+**/
+#include "TestBedLoader.h"
+
+#include <Library/BaseLib.h>
+#include <Library/DevicePathLib.h>
+#include <Library/IoLib.h>
+#include <Library/MemoryAllocationLib.h>
+#include <Library/UefiBootServicesTableLib.h>
+#include <Protocol/Cpu.h>
+#include <Protocol/DevicePath.h>
+#include <Protocol/LoadedImage.h>
+
+namespace {
+
+constexpr UINTN kCmosIndexPort = 0x70;
+constexpr UINTN kCmosDataPort  = 0x71;
+
+CONST CHAR16 kImageFolder[] = u"\\testbed\\";
+
+volatile UINTN mBreakpoints = 0;
+
+VOID EFIAPI CountBreakpoint (IN EFI_EXCEPTION_TYPE InterruptType, IN EFI_SYSTEM_CONTEXT SystemContext)
+{
+  // int3 is a trap: the saved RIP already points past it, so returning resumes.
+  mBreakpoints = mBreakpoints + 1;
+}
+
+// Device path of the volume followed by a file-path node for \testbed\Name.
+EFI_DEVICE_PATH_PROTOCOL *ImagePath (EFI_HANDLE Device, CONST CHAR8 *Name)
+{
+  EFI_DEVICE_PATH_PROTOCOL *VolumePath = nullptr;
+  if (EFI_ERROR (gBS->HandleProtocol (Device, &gEfiDevicePathProtocolGuid, (VOID **)&VolumePath))) {
+    return nullptr;
+  }
+  UINTN FolderLength = ARRAY_SIZE (kImageFolder) - 1;
+  UINTN NameLength   = AsciiStrLen (Name);
+  UINTN NodeSize     = sizeof (EFI_DEVICE_PATH_PROTOCOL) + (FolderLength + NameLength + 1) * sizeof (CHAR16);
+  if (NodeSize > 0xFFFF) {
+    return nullptr;
+  }
+  PoolBuffer<FILEPATH_DEVICE_PATH> Node (AllocateZeroPool (NodeSize + sizeof (EFI_DEVICE_PATH_PROTOCOL)));
+  if (Node.IsNull ()) {
+    return nullptr;
+  }
+  Node.Get ()->Header.Type      = MEDIA_DEVICE_PATH;
+  Node.Get ()->Header.SubType   = MEDIA_FILEPATH_DP;
+  Node.Get ()->Header.Length[0] = (UINT8)NodeSize;
+  Node.Get ()->Header.Length[1] = (UINT8)(NodeSize >> 8);
+  CHAR16 *PathName = Node.Get ()->PathName;
+  StrCpy (PathName, kImageFolder);
+  for (UINTN Index = 0; Index < NameLength; Index++) {
+    PathName[FolderLength + Index] = (CHAR16)(UINT8)Name[Index];
+  }
+  PathName[FolderLength + NameLength] = 0;
+  SetDevicePathEndNode ((UINT8 *)Node.Get () + NodeSize);
+  return AppendDevicePathNode (VolumePath, &Node.Get ()->Header);
+}
+
+// ARGS joined by single blanks as one CHAR16 string in pool memory.
+CHAR16 *JoinArguments (CHAR8 *CONST *Args, UINTN ArgCount, UINT32 *Size)
+{
+  UINTN Characters = 1;
+  for (UINTN Index = 0; Index < ArgCount; Index++) {
+    Characters += AsciiStrLen (Args[Index]) + 1;
+  }
+  CHAR16 *Options = (CHAR16 *)AllocateZeroPool (Characters * sizeof (CHAR16));
+  if (Options == nullptr) {
+    return nullptr;
+  }
+  UINTN Length = 0;
+  for (UINTN Index = 0; Index < ArgCount; Index++) {
+    if (Index != 0) {
+      Options[Length++] = u' ';
+    }
+    for (CONST CHAR8 *Text = Args[Index]; *Text != 0; Text++) {
+      Options[Length++] = (CHAR16)(UINT8)*Text;
+    }
+  }
+  Options[Length] = 0;
+  *Size = (UINT32)((Length + 1) * sizeof (CHAR16));
+  return Options;
+}
+
+}  // namespace
+
+EFI_STATUS StepCmosWrite (IN UINT8 Index, IN UINT8 Value)
+{
+  IoWrite8 (kCmosIndexPort, Index);
+  IoWrite8 (kCmosDataPort, Value);
+  IoWrite8 (kCmosIndexPort, Index);
+  return IoRead8 (kCmosDataPort) == Value ? EFI_SUCCESS : EFI_DEVICE_ERROR;
+}
+
+EFI_STATUS StepStartImage (IN EFI_HANDLE Device, IN CONST CHAR8 *Name, IN CHAR8 *CONST *Args, IN UINTN ArgCount,
+                           OUT BOOLEAN *LoadFailed)
+{
+  *LoadFailed = TRUE;
+  PoolBuffer<EFI_DEVICE_PATH_PROTOCOL> Path (ImagePath (Device, Name));
+  if (Path.IsNull ()) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  EFI_HANDLE Image  = nullptr;
+  EFI_STATUS Status = gBS->LoadImage (FALSE, gImageHandle, Path.Get (), nullptr, 0, &Image);
+  if (EFI_ERROR (Status)) {
+    return Status;
+  }
+  *LoadFailed = FALSE;
+
+  PoolBuffer<CHAR16> Options;
+  if (ArgCount != 0) {
+    EFI_LOADED_IMAGE_PROTOCOL *LoadedImage = nullptr;
+    UINT32                     OptionsSize = 0;
+    Options.Reset (JoinArguments (Args, ArgCount, &OptionsSize));
+    Status = gBS->HandleProtocol (Image, &gEfiLoadedImageProtocolGuid, (VOID **)&LoadedImage);
+    if (Options.IsNull () || EFI_ERROR (Status)) {
+      gBS->UnloadImage (Image);
+      return Options.IsNull () ? EFI_OUT_OF_RESOURCES : Status;
+    }
+    LoadedImage->LoadOptions     = Options.Get ();
+    LoadedImage->LoadOptionsSize = OptionsSize;
+  }
+
+  UINTN   ExitDataSize = 0;
+  CHAR16 *ExitData     = nullptr;
+  Status = gBS->StartImage (Image, &ExitDataSize, &ExitData);
+  if (ExitData != nullptr) {
+    gBS->FreePool (ExitData);
+  }
+  return Status;
+}
+
+EFI_STATUS StepInstallBreakpointCounter (VOID)
+{
+  EFI_CPU_ARCH_PROTOCOL *Cpu = nullptr;
+  EFI_STATUS Status = gBS->LocateProtocol (&gEfiCpuArchProtocolGuid, nullptr, (VOID **)&Cpu);
+  if (EFI_ERROR (Status)) {
+    return Status;
+  }
+  return Cpu->RegisterInterruptHandler (Cpu, EXCEPT_X64_BREAKPOINT, CountBreakpoint);
+}
+
+UINTN BreakpointCount (VOID)
+{
+  return mBreakpoints;
+}

@@ -1,0 +1,163 @@
+/** @file
+  Loader entry: counts the boot, runs the plan and powers the VM off.
+**/
+#include "TestBedLoader.h"
+
+#include "TestBedLib.h"
+#include <Library/BaseLib.h>
+#include <Library/StandardModuleDescription.h>
+#include <Library/TestBedCommonLib.h>
+
+namespace {
+
+constexpr UINT64 kDefaultBootLimit = 3;
+CONST CHAR16     kBootCountName[]  = u"TestBedBootCount";
+
+CHAR8 mPlan[PLAN_MAX_FILE_SIZE];
+CHAR8 mPlanScan[PLAN_MAX_FILE_SIZE];
+
+BOOLEAN WordIs (CONST CHAR8 *Word, CONST CHAR8 *Expected)
+{
+  return AsciiStrCmp (Word, Expected) == 0;
+}
+
+// Adds one to the boot counter variable and returns the new value (1 on the first
+// boot of a fresh variable store).
+UINT32 CountBoot (VOID)
+{
+  UINT32 Count = 0;
+  UINTN  Size  = sizeof (Count);
+  UINT32 Attributes;
+  EFI_STATUS Status = gRT->GetVariable ((CHAR16 *)kBootCountName, &gQuorTestBedVariableGuid, &Attributes, &Size, &Count);
+  if (EFI_ERROR (Status) || Size != sizeof (Count)) {
+    Count = 0;
+  }
+  Count++;
+  Status = gRT->SetVariable ((CHAR16 *)kBootCountName, &gQuorTestBedVariableGuid,
+                             EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
+                             sizeof (Count), &Count);
+  if (EFI_ERROR (Status)) {
+    TestBedResult ("TESTBED boot-counter status=%r\n", Status);
+  }
+  return Count;
+}
+
+// The "boot-limit N" line, wherever it stands; the default otherwise.
+UINT64 BootLimit (CONST CHAR8 *Plan)
+{
+  // The scan splits its own copy; the plan itself is split when it runs.
+  UINTN Index = 0;
+  for (; Plan[Index] != 0; Index++) {
+    mPlanScan[Index] = Plan[Index];
+  }
+  mPlanScan[Index] = 0;
+
+  UINT64    Limit      = kDefaultBootLimit;
+  CHAR8    *Cursor     = mPlanScan;
+  UINTN     LineNumber = 0;
+  PLAN_LINE Line;
+  BOOLEAN   Overflow;
+  while (NextPlanLine (&Cursor, &LineNumber, &Line, &Overflow)) {
+    UINT64 Value;
+    if (Line.WordCount == 2 && WordIs (Line.Words[0], "boot-limit") && ParseNumber (Line.Words[1], 1000, &Value)) {
+      Limit = Value;
+    }
+  }
+  return Limit;
+}
+
+VOID PowerOff (VOID)
+{
+  TestBedResult ("TESTBED int3 count=%d\n", (UINT32)BreakpointCount ());
+  TestBedResult ("TESTBED shutdown\n");
+  gRT->ResetSystem (EfiResetShutdown, EFI_SUCCESS, 0, nullptr);
+}
+
+// Runs one line; FALSE ends the plan.
+BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
+{
+  CONST CHAR8 *Command = Line->Words[0];
+  UINT64       Start   = AsmReadTsc ();
+
+  if (WordIs (Command, "shutdown") && Line->WordCount == 1) {
+    return FALSE;
+  }
+  if (WordIs (Command, "boot-limit")) {
+    return TRUE;
+  }
+  if (WordIs (Command, "echo")) {
+    TestBedResultWrite ("TESTBED echo");
+    for (UINTN Index = 1; Index < Line->WordCount; Index++) {
+      TestBedResultDebugCon (" %a", Line->Words[Index]);
+    }
+    TestBedResultWrite ("\n");
+    return TRUE;
+  }
+  if (WordIs (Command, "cmos") && Line->WordCount == 3) {
+    UINT64 Index;
+    UINT64 Value;
+    if (ParseNumber (Line->Words[1], 0x7F, &Index) && ParseNumber (Line->Words[2], 0xFF, &Value)) {
+      EFI_STATUS Status = StepCmosWrite ((UINT8)Index, (UINT8)Value);
+      TestBedResult ("TESTBED cmos index=0x%02x value=0x%02x status=%r\n", (UINT32)Index, (UINT32)Value, Status);
+      return TRUE;
+    }
+  }
+  if ((WordIs (Command, "load") && Line->WordCount == 2) || (WordIs (Command, "run") && Line->WordCount >= 2)) {
+    BOOLEAN    LoadFailed;
+    EFI_STATUS Status = StepStartImage (Device, Line->Words[1], &Line->Words[2], Line->WordCount - 2, &LoadFailed);
+    TestBedResult ("TESTBED %a %a status=%r%a us=%ld\n", Command, Line->Words[1], Status,
+                  LoadFailed ? " (not loaded)" : "", TestBedMicrosecondsSince (Start));
+    return TRUE;
+  }
+  if (WordIs (Command, "int3-counter") && Line->WordCount == 1) {
+    TestBedResult ("TESTBED int3-counter status=%r\n", StepInstallBreakpointCounter ());
+    return TRUE;
+  }
+  TestBedResult ("TESTBED plan-error line=%d unknown or malformed: %a\n", (UINT32)Line->Number, Command);
+  return TRUE;
+}
+
+EFI_STATUS EFIAPI TestBedLoaderEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
+{
+  TestBedTscTicksPerMicrosecond ();
+  UINT32 Boot = CountBoot ();
+  TestBedResult ("TESTBED boot=%d\n", Boot);
+
+  EFI_HANDLE Device = nullptr;
+  EFI_STATUS Status = ReadPlanFile (ImageHandle, mPlan, sizeof (mPlan), &Device);
+  TestBedResult ("TESTBED plan status=%r\n", Status);
+  if (EFI_ERROR (Status)) {
+    PowerOff ();
+    return Status;
+  }
+
+  UINT64 Limit = BootLimit (mPlan);
+  if (Boot > Limit) {
+    TestBedResult ("TESTBED boot-limit=%ld reached\n", Limit);
+    PowerOff ();
+    return EFI_ABORTED;
+  }
+
+  CHAR8    *Cursor     = mPlan;
+  UINTN     LineNumber = 0;
+  PLAN_LINE Line;
+  BOOLEAN   Overflow;
+  while (NextPlanLine (&Cursor, &LineNumber, &Line, &Overflow)) {
+    if (Overflow) {
+      TestBedResult ("TESTBED plan-error line=%d more than %d words\n", (UINT32)Line.Number, PLAN_MAX_WORDS);
+      continue;
+    }
+    if (Line.WordCount != 0 && !RunLine (Device, &Line)) {
+      break;
+    }
+  }
+  TestBedResult ("TESTBED plan done\n");
+  PowerOff ();
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+#define TEST_BED_LOADER_FILE_GUID \
+  { 0x207907AF, 0x603C, 0x4A94, { 0xAB, 0x24, 0x54, 0xF4, 0xD6, 0xED, 0x7A, 0xA8 } }
+QUOR_STANDARD_MODULE_DESCRIPTION ("TestBedLoader", TEST_BED_LOADER_FILE_GUID, TestBedLoaderEntry)

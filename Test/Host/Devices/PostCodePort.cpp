@@ -1,0 +1,10 @@
+#include "Devices/PostCodePort.h"
+
+bool PostCodePort::IoWrite (UINTN Port, UINTN Width, UINT32 Value)
+{
+  if (Port < 0xE8 || Port + Width > 0xEC) {
+    return false;
+  }
+  Marks.push_back ({ Port, Width, Value, mBus.DeadLoopPasses });
+  return true;
+}

@@ -1,0 +1,89 @@
+#include "Fakes/FakeDefaultsProtocols.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The services in the other slots of the OEM-ID record are never called by the driver.
+EFI_STATUS EFIAPI UnexpectedOemIdService ()
+{
+  ADD_FAILURE () << "unexpected OEM-ID defaults service call";
+  return EFI_UNSUPPORTED;
+}
+
+// Copies a device path through its end-of-entire-path node; gives up on a malformed node.
+std::vector<UINT8> DevicePathBytes (const EFI_DEVICE_PATH_PROTOCOL *Path)
+{
+  std::vector<UINT8> Bytes;
+  if (Path == nullptr) {
+    return Bytes;
+  }
+  const UINT8 *Node = reinterpret_cast<const UINT8 *>(Path);
+  for (;;) {
+    UINTN Length = (UINTN)Node[2] | ((UINTN)Node[3] << 8);
+    if (Length < sizeof (EFI_DEVICE_PATH_PROTOCOL) || Bytes.size () + Length > 1024) {
+      ADD_FAILURE () << "malformed device path node";
+      return Bytes;
+    }
+    Bytes.insert (Bytes.end (), Node, Node + Length);
+    if (Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
+      return Bytes;
+    }
+    Node += Length;
+  }
+}
+
+}
+
+FakeDefaultsLoad::FakeDefaultsLoad ()
+{
+  std::memset (&mRecord, 0, sizeof (mRecord));
+  mRecord.Interface.LoadDefaults = LoadDefaults;
+  mRecord.Owner                  = this;
+}
+
+EFI_HANDLE FakeDefaultsLoad::Install (SimBootServices &Boot)
+{
+  EFI_HANDLE Handle = nullptr;
+  Boot.Install (&Handle, gDefaultsLoadProtocolGuid, Protocol ());
+  return Handle;
+}
+
+EFI_STATUS EFIAPI FakeDefaultsLoad::LoadDefaults (DEFAULTS_LOAD_PROTOCOL *This, EFI_DEVICE_PATH_PROTOCOL *Requester, UINTN Flags)
+{
+  FakeDefaultsLoad *Self = reinterpret_cast<Record *>(This)->Owner;
+  SimPool          &Pool = SimBootServices::Current->Pool;
+  Self->Calls.push_back ({ This, Requester, DevicePathBytes (Requester), Flags, Pool.IsLive (Requester), Pool.SizeOf (Requester) });
+  if (Self->Log != nullptr) {
+    Self->Log->push_back ("LoadDefaults");
+  }
+  return Self->Status;
+}
+
+FakeOemIdDefaults::FakeOemIdDefaults ()
+{
+  std::memset (&mRecord, 0, sizeof (mRecord));
+  for (VOID *&Slot : mRecord.Interface.Reserved) {
+    Slot = reinterpret_cast<VOID *>(&UnexpectedOemIdService);
+  }
+  mRecord.Interface.ApplyOemIdDefaults = Apply;
+  mRecord.Owner                        = this;
+}
+
+EFI_HANDLE FakeOemIdDefaults::Install (SimBootServices &Boot)
+{
+  EFI_HANDLE Handle = nullptr;
+  Boot.Install (&Handle, gOemIdDefaultsProtocolGuid, Protocol ());
+  return Handle;
+}
+
+EFI_STATUS EFIAPI FakeOemIdDefaults::Apply (OEM_ID_DEFAULTS_PROTOCOL *This)
+{
+  FakeOemIdDefaults *Self = reinterpret_cast<Record *>(This)->Owner;
+  Self->Calls.push_back (This);
+  if (Self->Log != nullptr) {
+    Self->Log->push_back ("ApplyOemIdDefaults");
+  }
+  return Self->Status;
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# No BMC answers: MODE kcs-no-bmc (a KCS interface whose BMC link is not connected;
+# QEMU answers every request with completion code 0xD2) or no-kcs (no IPMI device;
+# the status port reads 0xFF). The consumer gets an error status from the flag query
+# and from the reset, the boot goes on to the shutdown, and giving up takes no time
+# worth the name: bounds on the KCS driver's load, one timed flag query and the
+# whole run.
+#
+#   no-bmc.sh IMAGE_DIR MODE
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
+tb_setup "$1"
+mode=${2:?usage: $0 IMAGE_DIR kcs-no-bmc|no-kcs}
+tb_require_images IpmiKcsTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi
+
+tb_plan <<'PLAN'
+int3-counter
+load IpmiKcsTransportDxe.efi
+load QuorIpmiResetToDefaultsDxe.efi
+run ResetToDefaultsConsumer.efi time flag reset
+PLAN
+
+case $mode in
+  kcs-no-bmc)
+    tb_boot boot --kcs-no-bmc
+    status="Not Ready"
+    expect_line "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2" 1
+    expect_match "^KCS transport installed status=Success bmc=absent probe-us=[0-9]+$" 1
+    expect_match "^TESTBED load IpmiKcsTransportDxe.efi status=Success us=[0-9]+$" 1
+    probe_us=$(tb_field "KCS transport installed" probe-us)
+    expect_le "KCS probe gives up" "$probe_us" 200000 us
+    ;;
+  no-kcs)
+    tb_boot boot --no-kcs
+    status="Not Found"
+    expect_match "^KCS no interface at I/O 0xca2/0xca3 \(status reads 0xFF\): transport not installed$" 1
+    expect_match "^TESTBED load IpmiKcsTransportDxe.efi status=Unsupported us=[0-9]+$" 1
+    ;;
+  *) tb_die "unknown mode $mode" ;;
+esac
+
+expect_rc 0
+load_us=$(tb_field "TESTBED load IpmiKcsTransportDxe.efi" us)
+expect_le "KCS driver load (probe included)" "$load_us" 500000 us
+expect_line "CONSUMER version=0x01000000"
+expect_match "^CONSUMER time status=$status us=[0-9]+ " 1
+expect_line "CONSUMER flag status=$status" 1
+expect_order "CONSUMER reset calling" "CONSUMER reset status=$status" "TESTBED plan done" "TESTBED int3 count=0" "TESTBED shutdown"
+time_us=$(tb_field "CONSUMER time" us)
+expect_le "flag query gives up" "$time_us" 50000 us
+expect_le "whole run (boot to power-off)" "$TB_MS" 60000 ms
+echo "[$TB_NAME] $mode: KCS driver load ${load_us} us, flag query ${time_us} us, run ${TB_MS} ms"
+tb_done
