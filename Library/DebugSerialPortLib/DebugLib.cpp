@@ -40,8 +40,11 @@ RETURN_STATUS EFIAPI DebugSerialPortLibConstructor (VOID)
 
 VOID EFIAPI DebugPrint (IN UINTN ErrorLevel, IN CONST CHAR8 *Format, ...)
 {
-  ASSERT (Format != NULL);
+  // Reported with the spelling of the assertion text, whatever the compiler's NULL.
   if (Format == nullptr) {
+    if (DebugAssertEnabled ()) {
+      DebugAssert (__FILE__, __LINE__, "Format != ((void *) 0)");
+    }
     return;
   }
   if ((ErrorLevel & (UINTN)GetDebugPrintErrorLevel ()) == 0) {

@@ -33,7 +33,7 @@ case $mode in
   no-kcs)
     tb_boot boot --no-kcs
     status="Not Found"
-    expect_match "^KCS no interface at I/O 0xca2/0xca3 \(status reads 0xFF\): transport not installed$" 1
+    expect_match "^KCS no interface at I/O 0xCA2/0xCA3 \(status reads 0xFF\): transport not installed$" 1
     expect_match "^TESTBED load IpmiKcsTransportDxe.efi status=Unsupported us=[0-9]+$" 1
     ;;
   *) tb_die "unknown mode $mode" ;;

@@ -153,7 +153,6 @@ BOOLEAN ProbeBmc (VOID)
 
 EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
-  TestBedTscTicksPerMicrosecond ();
   UINT8 Register = KcsReadStatus ();
   if (Register == 0xFF) {
     TestBedResult ("KCS no interface at I/O 0x%x/0x%x (status reads 0xFF): transport not installed\n",
@@ -161,6 +160,7 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
     return EFI_UNSUPPORTED;
   }
   TestBedResult ("KCS interface at I/O 0x%x/0x%x, status 0x%02x\n", KCS_DATA_PORT, KCS_STATUS_PORT, Register);
+  TestBedTscTicksPerMicrosecond ();
 
   UINT64 Start = AsmReadTsc ();
   mBmcAbsent = !ProbeBmc ();

@@ -82,8 +82,11 @@ BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
   if (WordIs (Command, "shutdown") && Line->WordCount == 1) {
     return FALSE;
   }
-  if (WordIs (Command, "boot-limit")) {
-    return TRUE;
+  if (WordIs (Command, "boot-limit") && Line->WordCount == 2) {
+    UINT64 Limit;
+    if (ParseNumber (Line->Words[1], 1000, &Limit)) {
+      return TRUE;
+    }
   }
   if (WordIs (Command, "echo")) {
     TestBedResultWrite ("TESTBED echo");
@@ -107,6 +110,11 @@ BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
     EFI_STATUS Status = StepStartImage (Device, Line->Words[1], &Line->Words[2], Line->WordCount - 2, &LoadFailed);
     TestBedResult ("TESTBED %a %a status=%r%a us=%ld\n", Command, Line->Words[1], Status,
                   LoadFailed ? " (not loaded)" : "", TestBedMicrosecondsSince (Start));
+    return TRUE;
+  }
+  if (WordIs (Command, "breakpoint") && Line->WordCount == 1) {
+    CpuBreakpoint ();
+    TestBedResult ("TESTBED breakpoint resumed\n");
     return TRUE;
   }
   if (WordIs (Command, "int3-counter") && Line->WordCount == 1) {

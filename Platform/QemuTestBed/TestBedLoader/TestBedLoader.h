@@ -11,6 +11,7 @@
     run NAME.efi ARGS...  load and start an application; its load options are the
                           CHAR16 string of ARGS joined by single blanks (no image name)
     int3-counter          count breakpoints (vector 3) and resume after each
+    breakpoint            execute one int3 (checks the counter)
     echo TEXT...          a marker line "TESTBED echo TEXT..."
     boot-limit N          shut down at once on boot N+1 and later (default 3); read
                           before the first step, wherever it stands

@@ -3,6 +3,7 @@
 #include "DiagnosticsFixture.h"
 
 #include <Library/DebugSerialPortLib.h>
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -190,7 +191,7 @@ TEST_F (SerialPortTest, ReprogrammingWaitsForTheTransmitterToDrain)
   SerialPortInitialize ();
 
   for (Uart16550 *Uart : { &Board.UartA, &Board.UartB }) {
-    auto It = std::find_if (Uart->Writes.begin () + 2, Uart->Writes.end (), [] (auto &W) { return W.Offset == 3 && W.Value == 0x80; });
+    auto It = std::find_if (Uart->Writes.begin (), Uart->Writes.end (), [] (auto &W) { return W.Offset == 3 && W.Value == 0x80; });
     ASSERT_NE (It, Uart->Writes.end ());
     EXPECT_GE (It->TimeNs, Uart->Transmitted.back ().DoneNs);
     EXPECT_EQ (Uart->Text (), "pending bytes");
@@ -273,11 +274,16 @@ TEST_P (ChunkSizeTest, ChunkFollowsFifoControl)
   Board.UartA.SetFifoSize (GetParam ().UartFifo);
   Board.UartB.SetFifoSize (GetParam ().UartFifo);
   Board.PresetUarts (0x03, 1, true);
-  UINTN Chunk = GetParam ().Chunk;
+  UINTN Chunk  = GetParam ().Chunk;
+  UINTN Length = 2 * Chunk + 3;
+  std::vector<UINTN> Starts;
+  for (UINTN Index = 0; Index < Length; Index += Chunk) {
+    Starts.push_back (Index);
+  }
 
-  EXPECT_EQ (Write (Text (2 * Chunk + 3)), 2 * Chunk + 3);
+  EXPECT_EQ (Write (Text (Length)), Length);
 
-  EXPECT_EQ (ChunkStarts (Board.UartA, Board.UartB), (std::vector<UINTN> { 0, Chunk, 2 * Chunk }));
+  EXPECT_EQ (ChunkStarts (Board.UartA, Board.UartB), Starts);
   EXPECT_EQ (Board.UartA.Overruns + Board.UartB.Overruns, 0u);
 }
 
