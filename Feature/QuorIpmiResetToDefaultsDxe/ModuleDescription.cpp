@@ -27,6 +27,8 @@ CONST UINT8  _gDriverUnloadImageCount = 0;
 
 }
 
+// BMC options of the platform: the CMOS-init flag check stays off.
+QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled, FALSE)
 // Debug output: assertions, prints, breakpoint on a failed assertion; every level.
 QUOR_DEFINE_FIXED_PCD (UINT8, PcdDebugPropertyMask, 0x1F)
 QUOR_DEFINE_FIXED_PCD (UINT32, PcdFixedDebugPrintErrorLevel, 0xFFFFFFFF)

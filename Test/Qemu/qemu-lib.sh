@@ -64,9 +64,17 @@ tb_require_images() {
 tb_bmc_start() {
   [[ -n $TB_PLUGIN && -f $TB_PLUGIN ]] || tb_die "BMC plugin not found: '${TB_PLUGIN}' (build the host preset, target QuorBmcPlugin)"
   TB_BMC_STATE=$TB_WORK/bmc
-  "$TB_TOP/scripts/bmc-sim" start "$TB_BMC_STATE" --plugin "$TB_PLUGIN" >"$TB_WORK/bmc-start.log" 2>&1 ||
-    tb_die "bmc-sim start failed: $(cat "$TB_WORK/bmc-start.log")"
-  TB_BMC_RUNNING=1
+  # Many simulators starting at once (parallel scenarios) can miss bmc-sim's start-up
+  # deadline; one more try then.
+  local try
+  for try in 1 2; do
+    if "$TB_TOP/scripts/bmc-sim" start "$TB_BMC_STATE" --plugin "$TB_PLUGIN" >>"$TB_WORK/bmc-start.log" 2>&1; then
+      TB_BMC_RUNNING=1
+      return
+    fi
+    echo "[$TB_NAME] bmc-sim start failed (try $try): $(tail -n 1 "$TB_WORK/bmc-start.log")"
+  done
+  tb_die "bmc-sim start failed: $(cat "$TB_WORK/bmc-start.log")"
 }
 
 tb_bmc_stop() {

@@ -4,6 +4,9 @@
 
 #include <Library/BmcCommandLib.h>
 #include <Library/DebugLib.h>
+#include <Library/PcdLib.h>
+
+QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled, FALSE)
 
 namespace {
 

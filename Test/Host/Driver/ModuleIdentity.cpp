@@ -1,5 +1,8 @@
 // The identity that the image's module description gives the driver.
+#include <Library/PcdLib.h>
 #include <Library/UefiDriverEntryPoint.h>
+
+QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled, FALSE)
 
 extern "C" {
 CONST CHAR8 gEfiCallerBaseName[] = "QuorIpmiResetToDefaultsDxe";
