@@ -4,10 +4,6 @@
 #ifndef QUOR_BASE_H_
 #define QUOR_BASE_H_
 
-#ifdef __cplusplus
-#include <stddef.h>
-#endif
-
 typedef unsigned char       BOOLEAN;
 typedef signed char         INT8;
 typedef unsigned char       UINT8;
@@ -38,9 +34,8 @@ typedef void                VOID;
 
 // Kept in this spelling so assertion texts read "((void *) 0)". C++ code assigns
 // nullptr; NULL serves comparisons and C consumers.
-#ifndef NULL
+#undef NULL
 #define NULL  ((void *) 0)
-#endif
 
 #ifdef QUOR_HOST_BUILD
 #define EFIAPI

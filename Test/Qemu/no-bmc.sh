@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# No BMC answers: MODE kcs-no-bmc (a KCS interface whose BMC link is not connected;
-# QEMU answers every request with completion code 0xD2) or no-kcs (no IPMI device;
-# the status port reads 0xFF). The consumer gets an error status from the flag query
-# and from the reset, the boot goes on to the shutdown, and giving up takes no time
-# worth the name: bounds on the KCS driver's load, one timed flag query and the
-# whole run.
+# No BMC answers. MODE:
+#   kcs-no-bmc  a KCS interface whose BMC link is not connected (QEMU answers every
+#               request at once with completion code 0xD2)
+#   no-kcs      no IPMI device at all (the status port reads 0xFF)
+#   hung-bmc    the BMC simulator is connected but frozen (SIGSTOP): requests are
+#               taken and never answered, so the KCS driver's waits time out
+# The consumer gets an error status from the flag query and from the reset, the boot
+# goes on to the shutdown, and giving up is bounded: the KCS driver's load, one timed
+# flag query and the whole run are measured against bounds.
 #
-#   no-bmc.sh IMAGE_DIR MODE
+#   no-bmc.sh IMAGE_DIR MODE [PLUGIN]
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
-tb_setup "$1"
-mode=${2:?usage: $0 IMAGE_DIR kcs-no-bmc|no-kcs}
+mode=${2:?usage: $0 IMAGE_DIR kcs-no-bmc|no-kcs|hung-bmc [PLUGIN]}
+tb_setup "$1" "${3:-}"
 tb_require_images IpmiKcsTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi
 
 tb_plan <<'PLAN'
@@ -30,6 +33,20 @@ case $mode in
     probe_us=$(tb_field "KCS transport installed" probe-us)
     expect_le "KCS probe gives up" "$probe_us" 200000 us
     ;;
+  hung-bmc)
+    tb_bmc_start
+    tb_bmc_freeze
+    tb_boot boot --bmc "$TB_BMC_STATE"
+    tb_bmc_thaw
+    status="Not Ready"
+    expect_match "^KCS transfer failed \(Time out, " 1
+    expect_line "KCS BMC does not answer Get Device ID: status=Time out cc=0x00" 1
+    expect_match "^KCS transport installed status=Success bmc=absent probe-us=[0-9]+$" 1
+    probe_us=$(tb_field "KCS transport installed" probe-us)
+    # The transport's bound for one transaction is 3 s.
+    expect_le "KCS probe gives up" "$probe_us" 3000000 us
+    load_bound=3500000
+    ;;
   no-kcs)
     tb_boot boot --no-kcs
     status="Not Found"
@@ -41,7 +58,7 @@ esac
 
 expect_rc 0
 load_us=$(tb_field "TESTBED load IpmiKcsTransportDxe.efi" us)
-expect_le "KCS driver load (probe included)" "$load_us" 500000 us
+expect_le "KCS driver load (probe included)" "$load_us" "${load_bound:-500000}" us
 expect_line "CONSUMER version=0x01000000"
 expect_match "^CONSUMER time status=$status us=[0-9]+ " 1
 expect_line "CONSUMER flag status=$status" 1

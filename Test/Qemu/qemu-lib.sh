@@ -22,6 +22,7 @@ TB_PASSED=0
 TB_FAILED=0
 TB_BMC_STATE=""
 TB_BMC_RUNNING=0
+TB_BMC_FROZEN=0
 
 tb_die() {
   echo "FATAL [$TB_NAME] $*" >&2
@@ -31,6 +32,7 @@ tb_die() {
 
 tb_cleanup() {
   if ((TB_BMC_RUNNING)); then
+    ((TB_BMC_FROZEN == 0)) || tb_bmc_thaw
     "$TB_TOP/scripts/bmc-sim" stop "$TB_BMC_STATE" >/dev/null 2>&1 || true
   fi
   if [[ -n ${TB_WORK:-} && -d $TB_WORK ]]; then
@@ -80,6 +82,18 @@ tb_bmc_start() {
 tb_bmc_stop() {
   "$TB_TOP/scripts/bmc-sim" stop "$TB_BMC_STATE" >/dev/null || tb_die "bmc-sim stop failed"
   TB_BMC_RUNNING=0
+}
+
+# A BMC that takes requests and never answers: the simulator's process is stopped
+# (its sockets still accept) until tb_bmc_thaw; cleanup thaws it too.
+tb_bmc_freeze() {
+  kill -STOP "$(cat "$TB_BMC_STATE/pid")" || tb_die "cannot stop the simulator"
+  TB_BMC_FROZEN=1
+}
+
+tb_bmc_thaw() {
+  kill -CONT "$(cat "$TB_BMC_STATE/pid")" 2>/dev/null || true
+  TB_BMC_FROZEN=0
 }
 
 tb_bmc_request() {

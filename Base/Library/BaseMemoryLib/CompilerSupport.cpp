@@ -3,6 +3,8 @@
 **/
 #include <Library/BaseMemoryLib.h>
 
+using size_t = decltype (sizeof (0));
+
 extern "C" {
 
 void *memcpy (void *Destination, const void *Source, size_t Length)

@@ -44,7 +44,9 @@ EFI_STATUS CompletionCodeStatus (UINT8 CompletionCode)
   return CompletionCode == kCcBmcInitializing ? EFI_NOT_READY : EFI_DEVICE_ERROR;
 }
 
-// One request through the interface with error-exit recovery and one retry.
+// One request through the interface. After a failure the error exit brings the
+// interface back to idle and the request is tried once more; an interface that does
+// not come back is not tried again.
 EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response, UINTN *ResponseLength)
 {
   KCS_BUDGET Budget = { KCS_TRANSACTION_BUDGET_US };
@@ -58,6 +60,9 @@ EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response,
     EFI_STATUS Recovery = KcsErrorExit (&ErrorCode, &Budget);
     TestBedResultDebugCon ("KCS transfer failed (%r, status register 0x%02x): error exit %r, BMC error code 0x%02x\n",
                           Status, KcsReadStatus (), Recovery, ErrorCode);
+    if (EFI_ERROR (Recovery)) {
+      break;
+    }
   }
   return Status;
 }
