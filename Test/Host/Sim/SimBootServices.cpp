@@ -200,6 +200,10 @@ EFI_STATUS SimBootServices::Install (EFI_HANDLE *HandlePointer, const EFI_GUID &
   if (HandlePointer == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
+  auto Failure = InstallFailures.find (Protocol);
+  if (Failure != InstallFailures.end ()) {
+    return Failure->second;
+  }
   if (*HandlePointer == nullptr) {
     *HandlePointer = NewHandle ();
   }

@@ -36,6 +36,8 @@ public:
   // A service listed here answers with the status instead of doing its work, until
   // the entry is erased. Keys are the service names ("LocateProtocol", ...).
   std::map<std::string, EFI_STATUS> Failures;
+  // Installing one of these protocols fails with the status.
+  std::map<EFI_GUID, EFI_STATUS> InstallFailures;
 
   // Recorded calls.
   std::vector<EFI_GUID> LocateProtocolCalls;

@@ -1,0 +1,116 @@
+// The image's entry sequence as the DXE dispatcher runs it: library constructors in
+// their order, the module entry point, the destructors after a failed entry.
+#include "Devices/DiagnosticsBoard.h"
+#include "Sim/HostTest.h"
+
+#include <gmock/gmock.h>
+
+#include <Library/BmcCommandLib.h>
+#include <Library/DebugPrintLevelLib.h>
+#include <Library/UefiBootServicesTableLib.h>
+#include <Library/UefiDriverEntryPoint.h>
+#include <Library/UefiRuntimeServicesTableLib.h>
+#include "QuorIpmiResetToDefaultsDxe.h"
+
+namespace {
+
+class ImageEntryTest : public HostTest {
+protected:
+  void SetUp () override
+  {
+    mDebugLevel             = 0;
+    mDebugLevelSettled      = FALSE;
+    mDebugLevelSystemTable  = nullptr;
+    mResetToDefaultsPrivate = {};
+    mResetFlagValid         = 0;
+    mIpmiTransport          = nullptr;
+    // The loader's view: the tables are filled by the image's own constructors.
+    gImageHandle = nullptr;
+    gST          = nullptr;
+    gBS          = nullptr;
+    gRT          = nullptr;
+  }
+
+  void SetCmosLevel (UINT32 Level)
+  {
+    for (UINTN Index = 0; Index < 4; Index++) {
+      Board.Cmos.Ram[0x7A + Index] = (UINT8)(Level >> (8 * Index));
+    }
+  }
+
+  EFI_STATUS Enter () { return _ModuleEntryPoint (Platform.ImageHandle (), Platform.SystemTable ()); }
+
+  DiagnosticsBoard Board { Platform.Bus };
+};
+
+TEST_F (ImageEntryTest, ConstructorsRunInOrderThenTheProtocolIsPublished)
+{
+  SetCmosLevel (0x80000040);
+  Board.Cmos.Ram[0x6F] = 0x06;   // 9600 bit/s
+
+  ASSERT_EQ (Enter (), EFI_SUCCESS);
+
+  // First the level (CMOS 0x7A-0x7D), then the serial port (CMOS 0x6F, then the UARTs).
+  std::vector<UINT8> Reads (Board.Cmos.Reads.begin (), Board.Cmos.Reads.end ());
+  EXPECT_EQ (Reads, (std::vector<UINT8> { 0x7A, 0x7B, 0x7C, 0x7D, 0x6F }));
+  EXPECT_EQ (mDebugLevel, 0x80000040u);
+  EXPECT_EQ (Board.UartA.Divisor, 12);
+  EXPECT_EQ (Board.UartB.Divisor, 12);
+  EXPECT_EQ (Board.LpcDecode (), 0x340B1010u);
+
+  // The tables, then the two protocols: Debug Mask on the image handle, ours on a new one.
+  EXPECT_EQ (gImageHandle, Platform.ImageHandle ());
+  EXPECT_EQ (gBS, Platform.Boot.Table ());
+  EXPECT_EQ (gRT, Platform.Runtime.Table ());
+  EXPECT_EQ (Platform.Boot.Find (Platform.ImageHandle (), gEfiDebugMaskProtocolGuid), &mDebugMaskInterface);
+  EXPECT_EQ (Platform.Boot.ProtocolCount (Platform.ImageHandle ()), 1u);
+  ASSERT_NE (mResetToDefaultsPrivate.Handle, nullptr);
+  EXPECT_EQ (Platform.Boot.Find (mResetToDefaultsPrivate.Handle, gQuorIpmiResetToDefaultsProtocolGuid),
+             &mResetToDefaultsPrivate.Protocol);
+  EXPECT_EQ (Platform.Bus.Breakpoints, 0u);
+}
+
+TEST_F (ImageEntryTest, DebugTextOfTheImageReachesBothUarts)
+{
+  SetCmosLevel (0x80000040);
+  ASSERT_EQ (Enter (), EFI_SUCCESS);
+  EXPECT_EQ (GetIpmiTransport (), nullptr);
+  EXPECT_EQ (Board.UartA.Text (), "Error !!! Unable to locate QuorIpmiTransportProtocolGuid.\r\n");
+  EXPECT_EQ (Board.UartB.Text (), Board.UartA.Text ());
+}
+
+TEST_F (ImageEntryTest, LevelZeroWritesOnlyAssertionReports)
+{
+  SetCmosLevel (0);
+  ASSERT_EQ (Enter (), EFI_SUCCESS);
+  EXPECT_EQ (GetIpmiTransport (), nullptr);
+  // A second image start: the protocol is already there.
+  ASSERT_EQ (QuorIpmiResetToDefaultsEntryPoint (Platform.ImageHandle (), Platform.SystemTable ()), EFI_SUCCESS);
+  EXPECT_THAT (Board.UartA.Text (),
+               ::testing::MatchesRegex ("ASSERT \\[QuorIpmiResetToDefaultsDxe\\] "
+                                        "Feature/QuorIpmiResetToDefaultsDxe/QuorIpmiResetToDefaultsDxe\\.cpp\\([0-9]+\\): "
+                                        "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database\n"));
+  EXPECT_EQ (Board.UartB.Text (), Board.UartA.Text ());
+  EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
+}
+
+TEST_F (ImageEntryTest, FailedEntryRunsTheDestructors)
+{
+  Platform.Boot.InstallFailures[gQuorIpmiResetToDefaultsProtocolGuid] = EFI_OUT_OF_RESOURCES;
+  EXPECT_EQ (Enter (), EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ (Platform.Boot.Find (Platform.ImageHandle (), gEfiDebugMaskProtocolGuid), nullptr);
+  EXPECT_EQ (Platform.Bus.Breakpoints, 0u) << "the entry's own failure raises no assertion";
+}
+
+TEST_F (ImageEntryTest, AFailingConstructorIsReportedAndTheSequenceGoesOn)
+{
+  SetCmosLevel (0x80000000);
+  Platform.Boot.InstallFailures[gEfiDebugMaskProtocolGuid] = EFI_OUT_OF_RESOURCES;
+  ASSERT_EQ (Enter (), EFI_SUCCESS);
+  // The report is made before the UARTs are programmed; the breakpoint follows it.
+  EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
+  EXPECT_EQ (Board.UartA.Divisor, 1);
+  EXPECT_NE (mResetToDefaultsPrivate.Handle, nullptr);
+}
+
+}
