@@ -18,9 +18,6 @@ constexpr UINTN kIdentifierCopySize = (POST_MESSAGE_ID_MAX_LENGTH + 1) * sizeof 
 
 constexpr CONST CHAR16 *kIdSeparator = u": ";
 
-// The null pointer as assertion reports spell it, whatever the C++ headers make of NULL.
-#define POST_MESSAGE_NULL  ((void *) 0)
-
 EFI_STATUS RegisterEntry (IN POST_MESSAGE_PROTOCOL *PostMessage, IN CONST POST_MESSAGE_ENTRY *Entry)
 {
   // An identifier that does not fit the copy lies outside the catalogue format.
@@ -31,7 +28,7 @@ EFI_STATUS RegisterEntry (IN POST_MESSAGE_PROTOCOL *PostMessage, IN CONST POST_M
   UINTN  FinalMsgSize = StrSize (Entry->MessageText) + StrSize (Entry->MessageSuffix) + StrSize (Entry->MessageId) +
                         StrSize (kIdSeparator);
   CHAR16 *FinalMsg    = (CHAR16 *)AllocateZeroPool (FinalMsgSize);
-  ASSERT (FinalMsg != POST_MESSAGE_NULL);
+  ASSERT (FinalMsg != NULL);
   if (FinalMsg == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
@@ -42,7 +39,7 @@ EFI_STATUS RegisterEntry (IN POST_MESSAGE_PROTOCOL *PostMessage, IN CONST POST_M
   StrCat (FinalMsg, Entry->MessageSuffix);
 
   CHAR16 *FinalOxulId = (CHAR16 *)AllocateZeroPool (kIdentifierCopySize);
-  ASSERT (FinalOxulId != POST_MESSAGE_NULL);
+  ASSERT (FinalOxulId != NULL);
   if (FinalOxulId == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }

@@ -59,7 +59,7 @@ EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response,
     UINT8      ErrorCode;
     EFI_STATUS Recovery = KcsErrorExit (&ErrorCode, &Budget);
     TestBedResultDebugCon ("KCS transfer failed (%r, status register 0x%02x): error exit %r, BMC error code 0x%02x\n",
-                          Status, KcsReadStatus (), Recovery, ErrorCode);
+                           Status, KcsReadStatus (), Recovery, ErrorCode);
     if (EFI_ERROR (Recovery)) {
       break;
     }
@@ -104,8 +104,8 @@ EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Lun, UINT8 Command, CONST UINT8 *Requ
   *ResponseSize = Delivered;
 
   TestBedResultDebugCon ("KCS netfn=0x%02x cmd=0x%02x request=%d response=%d cc=0x%02x status=%r us=%ld\n",
-                        NetFn, Command, RequestSize, (UINT32)ResponseLength, CompletionCode, Status,
-                        TestBedMicrosecondsSince (Start));
+                         NetFn, Command, RequestSize, (UINT32)ResponseLength, CompletionCode, Status,
+                         TestBedMicrosecondsSince (Start));
   return Status;
 }
 
@@ -120,7 +120,7 @@ EFI_STATUS EFIAPI KcsSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN 
   if (mBmcAbsent) {
     *ResponseSize = 0;
     TestBedResultDebugCon ("KCS netfn=0x%02x cmd=0x%02x status=%r (no BMC answered at load)\n", NetFn, Command,
-                          EFI_NOT_READY);
+                           EFI_NOT_READY);
     return EFI_NOT_READY;
   }
   // The interface carries one message at a time; a caller from a callback while a
@@ -146,13 +146,13 @@ BOOLEAN ProbeBmc (VOID)
   EFI_STATUS Status = SendCommand (kNetFnApp, 0, kCmdGetDeviceId, nullptr, 0, Response, &Size);
   if (EFI_ERROR (Status) || Size < 12) {
     TestBedResult ("KCS BMC does not answer Get Device ID: status=%r cc=0x%02x\n", Status,
-                  Size != 0 ? Response[0] : 0);
+                   Size != 0 ? Response[0] : 0);
     return FALSE;
   }
   TestBedResult ("KCS BMC device-id=0x%02x revision=%d firmware=%d.%02x ipmi=%d.%d manufacturer=0x%06x product=0x%04x\n",
-                Response[1], Response[2] & 0x0F, Response[3] & 0x7F, Response[4], Response[5] & 0x0F,
-                Response[5] >> 4, Response[7] | (Response[8] << 8) | (Response[9] << 16),
-                Response[10] | (Response[11] << 8));
+                 Response[1], Response[2] & 0x0F, Response[3] & 0x7F, Response[4], Response[5] & 0x0F,
+                 Response[5] >> 4, Response[7] | (Response[8] << 8) | (Response[9] << 16),
+                 Response[10] | (Response[11] << 8));
   return TRUE;
 }
 
@@ -161,7 +161,7 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
   UINT8 Register = KcsReadStatus ();
   if (Register == 0xFF) {
     TestBedResult ("KCS no interface at I/O 0x%x/0x%x (status reads 0xFF): transport not installed\n",
-                  KCS_DATA_PORT, KCS_STATUS_PORT);
+                   KCS_DATA_PORT, KCS_STATUS_PORT);
     return EFI_UNSUPPORTED;
   }
   TestBedResult ("KCS interface at I/O 0x%x/0x%x, status 0x%02x\n", KCS_DATA_PORT, KCS_STATUS_PORT, Register);
@@ -174,7 +174,7 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
   EFI_STATUS Status = gBS->InstallMultipleProtocolInterfaces (&mTransportHandle, &gQuorIpmiTransportProtocolGuid,
                                                               &mKcsTransport, nullptr);
   TestBedResult ("KCS transport installed status=%r bmc=%a probe-us=%ld\n", Status,
-                mBmcAbsent ? "absent" : "present", ProbeUs);
+                 mBmcAbsent ? "absent" : "present", ProbeUs);
   return Status;
 }
 

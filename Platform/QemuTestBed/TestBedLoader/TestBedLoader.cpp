@@ -109,7 +109,7 @@ BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
     BOOLEAN    LoadFailed;
     EFI_STATUS Status = StepStartImage (Device, Line->Words[1], &Line->Words[2], Line->WordCount - 2, &LoadFailed);
     TestBedResult ("TESTBED %a %a status=%r%a us=%ld\n", Command, Line->Words[1], Status,
-                  LoadFailed ? " (not loaded)" : "", TestBedMicrosecondsSince (Start));
+                   LoadFailed ? " (not loaded)" : "", TestBedMicrosecondsSince (Start));
     return TRUE;
   }
   if (WordIs (Command, "breakpoint") && Line->WordCount == 1) {
