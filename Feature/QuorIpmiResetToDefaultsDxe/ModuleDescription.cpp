@@ -27,8 +27,17 @@ CONST UINT8  _gDriverUnloadImageCount = 0;
 
 }
 
-// BMC options of the platform: the CMOS-init flag check stays off.
-QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled, FALSE)
+// BMC options of the platform, both off in the default image. The BMC-options image
+// (QUOR_PLATFORM_BMC_OPTIONS) turns both on: the BMC's CMOS-init flag can turn a flag
+// read into a full reset, and a non-OpenBMC BMC reports support level 2 (table
+// clear and firmware-update reset before the reboot).
+#if defined (QUOR_PLATFORM_BMC_OPTIONS)
+#define QUOR_BMC_OPTION  TRUE
+#else
+#define QUOR_BMC_OPTION  FALSE
+#endif
+QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled, QUOR_BMC_OPTION)
+QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdBmcFirmwareResetEnabled, QUOR_BMC_OPTION)
 // Debug output: assertions, prints, breakpoint on a failed assertion; every level.
 QUOR_DEFINE_FIXED_PCD (UINT8, PcdDebugPropertyMask, 0x1F)
 QUOR_DEFINE_FIXED_PCD (UINT32, PcdFixedDebugPrintErrorLevel, 0xFFFFFFFF)

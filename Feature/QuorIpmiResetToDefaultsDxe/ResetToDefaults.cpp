@@ -24,13 +24,19 @@ constexpr UINT32 kPostMessageSettingsDefaultsFailed = 138;
 
 // Time for the operator to read the reboot notice, in microseconds.
 constexpr UINTN kRebootNoticeDelay = 2000000;
+// Time the BMC takes to come back from its firmware-update reset, in microseconds.
+constexpr UINTN kBmcResetDelay = 10000000;
 
-// The BMC's own preparation for the reboot, by its support level. The levels reported
-// today (OpenBMC, other) need none. The BMC-reset step (table clear, firmware-update
-// reset, wait) of the level that asks for it goes here.
+// The BMC's own preparation for the reboot, by its support level: a BMC that asks
+// for it clears its tables and resets its firmware; both statuses are ignored.
 VOID PrepareBmcForReboot (IN UINT32 BmcSupportLevel)
 {
-  (VOID)BmcSupportLevel;
+  if (BmcSupportLevel != BMC_SUPPORT_LEVEL_FIRMWARE_RESET) {
+    return;
+  }
+  SendBmcClearTablesCommand ();
+  SendBmcFirmwareUpdateReset ();
+  gBS->Stall (kBmcResetDelay);
 }
 
 }

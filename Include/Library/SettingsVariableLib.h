@@ -11,8 +11,10 @@
 QUOR_EXTERN_C_BEGIN
 
 // Support levels reported by GetBmcSupportLevel.
-#define BMC_SUPPORT_LEVEL_OPENBMC  1
-#define BMC_SUPPORT_LEVEL_OTHER    3
+#define BMC_SUPPORT_LEVEL_OPENBMC        1
+// A BMC that takes the OEM table-clear and firmware-update reset before a reboot.
+#define BMC_SUPPORT_LEVEL_FIRMWARE_RESET  2
+#define BMC_SUPPORT_LEVEL_OTHER          3
 
 // The settings protocol found by the first successful comparison, kept for the life
 // of the image.
@@ -26,7 +28,8 @@ BOOLEAN EFIAPI IsSettingsVariableEqual (IN CONST CHAR16 *Name, IN CONST VOID *Ex
 EFI_STATUS EFIAPI SetSettingsVariable (IN CONST CHAR16 *Name, IN VOID *Data, IN UINT16 DataSize);
 
 // BMC_SUPPORT_LEVEL_OPENBMC when "BmcSupportLevel" holds "OpenBMC", otherwise
-// BMC_SUPPORT_LEVEL_OTHER.
+// BMC_SUPPORT_LEVEL_OTHER, or BMC_SUPPORT_LEVEL_FIRMWARE_RESET on a platform built with
+// PcdBmcFirmwareResetEnabled.
 UINT32 EFIAPI GetBmcSupportLevel (VOID);
 
 QUOR_EXTERN_C_END

@@ -2,14 +2,21 @@
   The kind of BMC firmware the machine runs, as the "BmcSupportLevel" settings
   variable names it.
 **/
+#include <Library/PcdLib.h>
 #include <Library/SettingsVariableLib.h>
+
+// A platform whose BMC (other than OpenBMC) takes the OEM table-clear and
+// firmware-update reset commands before the host reboots to defaults.
+QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdBmcFirmwareResetEnabled)
 
 extern "C" {
 
 UINT32 EFIAPI GetBmcSupportLevel (VOID)
 {
-  return IsSettingsVariableEqual (u"BmcSupportLevel", u"OpenBMC", nullptr) ? BMC_SUPPORT_LEVEL_OPENBMC
-                                                                           : BMC_SUPPORT_LEVEL_OTHER;
+  if (IsSettingsVariableEqual (u"BmcSupportLevel", u"OpenBMC", nullptr)) {
+    return BMC_SUPPORT_LEVEL_OPENBMC;
+  }
+  return FixedPcdGetBool (PcdBmcFirmwareResetEnabled) ? BMC_SUPPORT_LEVEL_FIRMWARE_RESET : BMC_SUPPORT_LEVEL_OTHER;
 }
 
 }

@@ -3,6 +3,7 @@
 #include <Library/UefiDriverEntryPoint.h>
 
 QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled, FALSE)
+QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdBmcFirmwareResetEnabled, FALSE)
 
 extern "C" {
 CONST CHAR8 gEfiCallerBaseName[] = "QuorIpmiResetToDefaultsDxe";

@@ -10,3 +10,4 @@ EFI_GUID    gEfiCallerIdGuid     = { 0xACD3CEB9, 0x6B76, 0x4662, { 0x94, 0x09, 0
 
 // The flag read is not turned into a full reset by the BMC's CMOS-init flag.
 QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled, FALSE)
+QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdBmcFirmwareResetEnabled, FALSE)

@@ -2,7 +2,10 @@
 #include "Fakes/FakePlatformSettings.h"
 #include "Sim/HostTest.h"
 
+#include <Library/PcdLib.h>
 #include <Library/SettingsVariableLib.h>
+
+QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdBmcFirmwareResetEnabled, FALSE)
 
 namespace {
 
@@ -84,6 +87,18 @@ TEST_F (SettingsTest, MissingProtocolIsLookedUpAgainAndThenKept)
   EXPECT_EQ (GetBmcSupportLevel (), 1u);
   EXPECT_EQ (Lookups (), 2u) << "the protocol found once is kept";
   EXPECT_EQ (Settings.Reads.size (), 2u);
+}
+
+TEST_F (SettingsTest, APlatformWithTheFirmwareResetOptionReportsLevelTwoForOtherBmcs)
+{
+  _gPcd_FixedAtBuild_PcdBmcFirmwareResetEnabled = TRUE;
+  Settings.Install (Platform.Boot);
+  EXPECT_EQ (GetBmcSupportLevel (), 2u) << "no BmcSupportLevel setting";
+  Settings.StoreString (u"BmcSupportLevel", u"AMI");
+  EXPECT_EQ (GetBmcSupportLevel (), 2u);
+  Settings.StoreString (u"BmcSupportLevel", u"OpenBMC");
+  EXPECT_EQ (GetBmcSupportLevel (), 1u) << "OpenBMC keeps its own level";
+  _gPcd_FixedAtBuild_PcdBmcFirmwareResetEnabled = FALSE;
 }
 
 // Comparisons with an expected size: which buffer is offered, and the result.
