@@ -8,18 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-QUOR_DEFINE_FIXED_PCD (UINT64, PcdSerialRegisterBase, 0x3F8)
-QUOR_DEFINE_FIXED_PCD (UINT8, PcdSerialLineControl, 0x03)
-QUOR_DEFINE_FIXED_PCD (UINT8, PcdSerialFifoControl, 0x07)
-QUOR_DEFINE_FIXED_PCD (UINT32, PcdSerialExtendedTxFifoSize, 64)
-QUOR_DEFINE_FIXED_PCD (UINT32, PcdSerialRegisterStride, 1)
-QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdSerialUseMmio, FALSE)
-QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdSerialUseHardwareFlowControl, FALSE)
-QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdSerialDetectCable, FALSE)
 
-extern "C" {
-QUOR_PCD_STORAGE UINT8 _gPcd_FixedAtBuild_PcdSerialPciDeviceInfo[] = { 0xFF, 0x00, 0x00, 0x00 };
-}
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <Library/DebugLib.h>
 #include <Library/PcdLib.h>
 
-QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled, FALSE)
 
 namespace {
 

@@ -1,24 +1,9 @@
-// The image's build settings and base name, as its module description gives them.
+// Puts the image's build settings (BuildSettings.cpp of the driver) and the debug
+// level globals back to their values at load, for tests that change them.
 #include "DiagnosticsFixture.h"
 
 #include <Library/DebugPrintLevelLib.h>
 #include <Library/UefiDriverEntryPoint.h>
-
-QUOR_DEFINE_FIXED_PCD (UINT8, PcdDebugPropertyMask, 0x1F)
-QUOR_DEFINE_FIXED_PCD (UINT32, PcdFixedDebugPrintErrorLevel, 0xFFFFFFFF)
-QUOR_DEFINE_FIXED_PCD (UINT64, PcdSerialRegisterBase, 0x3F8)
-QUOR_DEFINE_FIXED_PCD (UINT8, PcdSerialLineControl, 0x03)
-QUOR_DEFINE_FIXED_PCD (UINT8, PcdSerialFifoControl, 0x07)
-QUOR_DEFINE_FIXED_PCD (UINT32, PcdSerialExtendedTxFifoSize, 64)
-QUOR_DEFINE_FIXED_PCD (UINT32, PcdSerialRegisterStride, 1)
-QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdSerialUseMmio, FALSE)
-QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdSerialUseHardwareFlowControl, FALSE)
-QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdSerialDetectCable, FALSE)
-
-extern "C" {
-QUOR_PCD_STORAGE UINT8 _gPcd_FixedAtBuild_PcdSerialPciDeviceInfo[] = { 0xFF, 0x00, 0x00, 0x00 };
-CONST CHAR8 gEfiCallerBaseName[] = "QuorIpmiResetToDefaultsDxe";
-}
 
 void RestoreBuildSettings ()
 {

@@ -5,8 +5,8 @@
 #include <Library/BmcCommandLib.h>
 #include <Library/PcdLib.h>
 
-// This test image's build setting; the tests switch it.
-QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled, FALSE)
+// The image's build setting; the tests switch it.
+QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled)
 
 namespace {
 

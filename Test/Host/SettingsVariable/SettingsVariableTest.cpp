@@ -5,7 +5,8 @@
 #include <Library/PcdLib.h>
 #include <Library/SettingsVariableLib.h>
 
-QUOR_DEFINE_FIXED_PCD (BOOLEAN, PcdBmcFirmwareResetEnabled, FALSE)
+// The image's build setting; one test switches it.
+QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdBmcFirmwareResetEnabled)
 
 namespace {
 
