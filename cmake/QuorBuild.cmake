@@ -10,6 +10,7 @@ if (QUOR_UEFI)
   target_compile_options(QuorFirmwareFlags INTERFACE
     -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics -mno-red-zone
     -fno-stack-protector -fno-asynchronous-unwind-tables -fno-unwind-tables
+    -ffunction-sections -fdata-sections
     -Os -Wall -Wextra -Werror -Wno-unused-parameter
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
   if (QUOR_RELEASE)
