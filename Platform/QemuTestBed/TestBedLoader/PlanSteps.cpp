@@ -1,6 +1,7 @@
 /** @file
-  The plan's steps: CMOS writes, starting images from the loader's volume, and the
-  breakpoint counter.
+  The plan's steps: CMOS writes, starting images from the loader's volume, the
+  breakpoint counter, the Debug Mask protocol of started drivers and the UARTs'
+  divisor latches.
 **/
 #include "TestBedLoader.h"
 
@@ -10,6 +11,7 @@
 #include <Library/MemoryAllocationLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/Cpu.h>
+#include <Protocol/DebugMask.h>
 #include <Protocol/DevicePath.h>
 #include <Protocol/LoadedImage.h>
 
@@ -21,6 +23,62 @@ constexpr UINTN kCmosDataPort  = 0x71;
 CONST CHAR16 kImageFolder[] = u"\\testbed\\";
 
 volatile UINTN mBreakpoints = 0;
+
+// 16550 registers used by the divisor read.
+constexpr UINTN kUartDll     = 0;
+constexpr UINTN kUartDlm     = 1;
+constexpr UINTN kUartLcr     = 3;
+constexpr UINT8 kUartLcrDlab = 0x80;
+
+// Drivers started by "load", by plan name, for the debugmask steps.
+constexpr UINTN kMaxStartedImages    = 32;
+constexpr UINTN kMaxStartedImageName = 64;
+struct STARTED_IMAGE {
+  CHAR8       Name[kMaxStartedImageName];
+  EFI_HANDLE  Handle;
+};
+STARTED_IMAGE mStartedImages[kMaxStartedImages];
+UINTN         mStartedImageCount = 0;
+
+// The Debug Mask that "load ... debugmask-conflict" puts on an image handle before
+// the image starts: it holds the place, and answers nothing.
+EFI_STATUS EFIAPI DummyGetDebugMask (IN EFI_DEBUG_MASK_PROTOCOL *This, IN OUT UINTN *CurrentDebugMask)
+{
+  return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS EFIAPI DummySetDebugMask (IN EFI_DEBUG_MASK_PROTOCOL *This, IN UINTN NewDebugMask)
+{
+  return EFI_UNSUPPORTED;
+}
+
+EFI_DEBUG_MASK_PROTOCOL mDummyDebugMask = { EFI_DEBUG_MASK_REVISION, DummyGetDebugMask, DummySetDebugMask };
+
+// A name too long or a full table is not remembered; its debugmask steps then
+// answer Not Found.
+VOID RememberStartedImage (CONST CHAR8 *Name, EFI_HANDLE Handle)
+{
+  UINTN Length = AsciiStrLen (Name);
+  if (mStartedImageCount == kMaxStartedImages || Length >= kMaxStartedImageName) {
+    return;
+  }
+  STARTED_IMAGE &Entry = mStartedImages[mStartedImageCount++];
+  for (UINTN Index = 0; Index <= Length; Index++) {
+    Entry.Name[Index] = Name[Index];
+  }
+  Entry.Handle = Handle;
+}
+
+// The Debug Mask protocol on the handle of the last driver started as Name.
+EFI_STATUS FindDebugMask (CONST CHAR8 *Name, EFI_DEBUG_MASK_PROTOCOL **DebugMask)
+{
+  for (UINTN Index = mStartedImageCount; Index > 0; Index--) {
+    if (AsciiStrCmp (mStartedImages[Index - 1].Name, Name) == 0) {
+      return gBS->HandleProtocol (mStartedImages[Index - 1].Handle, &gEfiDebugMaskProtocolGuid, (VOID **)DebugMask);
+    }
+  }
+  return EFI_NOT_FOUND;
+}
 
 VOID EFIAPI CountBreakpoint (IN EFI_EXCEPTION_TYPE InterruptType, IN EFI_SYSTEM_CONTEXT SystemContext)
 {
@@ -95,7 +153,7 @@ EFI_STATUS StepCmosWrite (IN UINT8 Index, IN UINT8 Value)
 }
 
 EFI_STATUS StepStartImage (IN EFI_HANDLE Device, IN CONST CHAR8 *Name, IN CHAR8 *CONST *Args, IN UINTN ArgCount,
-                           OUT BOOLEAN *LoadFailed)
+                           IN UINT32 Flags, OUT BOOLEAN *LoadFailed)
 {
   *LoadFailed = TRUE;
   PoolBuffer<EFI_DEVICE_PATH_PROTOCOL> Path (ImagePath (Device, Name));
@@ -123,11 +181,22 @@ EFI_STATUS StepStartImage (IN EFI_HANDLE Device, IN CONST CHAR8 *Name, IN CHAR8 
     LoadedImage->LoadOptionsSize = OptionsSize;
   }
 
+  if ((Flags & START_IMAGE_DEBUG_MASK_CONFLICT) != 0) {
+    Status = gBS->InstallProtocolInterface (&Image, &gEfiDebugMaskProtocolGuid, EFI_NATIVE_INTERFACE, &mDummyDebugMask);
+    if (EFI_ERROR (Status)) {
+      gBS->UnloadImage (Image);
+      return Status;
+    }
+  }
+
   UINTN   ExitDataSize = 0;
   CHAR16 *ExitData     = nullptr;
   Status = gBS->StartImage (Image, &ExitDataSize, &ExitData);
   if (ExitData != nullptr) {
     gBS->FreePool (ExitData);
+  }
+  if (!EFI_ERROR (Status) && (Flags & START_IMAGE_DRIVER) != 0) {
+    RememberStartedImage (Name, Image);
   }
   return Status;
 }
@@ -145,4 +214,38 @@ EFI_STATUS StepInstallBreakpointCounter (VOID)
 UINTN BreakpointCount (VOID)
 {
   return mBreakpoints;
+}
+
+EFI_STATUS StepGetDebugMask (IN CONST CHAR8 *Name, OUT UINTN *Mask)
+{
+  EFI_DEBUG_MASK_PROTOCOL *DebugMask = nullptr;
+  EFI_STATUS               Status    = FindDebugMask (Name, &DebugMask);
+  if (EFI_ERROR (Status)) {
+    return Status;
+  }
+  return DebugMask->GetDebugMask (DebugMask, Mask);
+}
+
+EFI_STATUS StepSetDebugMask (IN CONST CHAR8 *Name, IN UINTN Mask)
+{
+  EFI_DEBUG_MASK_PROTOCOL *DebugMask = nullptr;
+  EFI_STATUS               Status    = FindDebugMask (Name, &DebugMask);
+  if (EFI_ERROR (Status)) {
+    return Status;
+  }
+  return DebugMask->SetDebugMask (DebugMask, Mask);
+}
+
+VOID StepReadUartDivisor (IN UINTN Base, OUT UINT16 *Divisor, OUT UINT8 *LineControl)
+{
+  // While the latch is open, a console write from an event would land in it.
+  EFI_TPL OldTpl = gBS->RaiseTPL (TPL_HIGH_LEVEL);
+  UINT8   Lcr    = IoRead8 (Base + kUartLcr);
+  IoWrite8 (Base + kUartLcr, (UINT8)(Lcr | kUartLcrDlab));
+  UINT8 Low  = IoRead8 (Base + kUartDll);
+  UINT8 High = IoRead8 (Base + kUartDlm);
+  IoWrite8 (Base + kUartLcr, Lcr);
+  gBS->RestoreTPL (OldTpl);
+  *Divisor     = (UINT16)((High << 8) | Low);
+  *LineControl = Lcr;
 }

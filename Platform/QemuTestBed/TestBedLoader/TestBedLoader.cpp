@@ -105,11 +105,47 @@ BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
       return TRUE;
     }
   }
-  if ((WordIs (Command, "load") && Line->WordCount == 2) || (WordIs (Command, "run") && Line->WordCount >= 2)) {
+  BOOLEAN IsLoad   = WordIs (Command, "load");
+  BOOLEAN Conflict = IsLoad && Line->WordCount == 3 && WordIs (Line->Words[2], "debugmask-conflict");
+  if ((IsLoad && (Line->WordCount == 2 || Conflict)) || (WordIs (Command, "run") && Line->WordCount >= 2)) {
+    UINT32     Flags    = (IsLoad ? START_IMAGE_DRIVER : 0) | (Conflict ? START_IMAGE_DEBUG_MASK_CONFLICT : 0);
+    UINTN      ArgCount = IsLoad ? 0 : Line->WordCount - 2;
     BOOLEAN    LoadFailed;
-    EFI_STATUS Status = StepStartImage (Device, Line->Words[1], &Line->Words[2], Line->WordCount - 2, &LoadFailed);
-    TestBedResult ("TESTBED %a %a status=%r%a us=%ld\n", Command, Line->Words[1], Status,
-                   LoadFailed ? " (not loaded)" : "", TestBedMicrosecondsSince (Start));
+    EFI_STATUS Status = StepStartImage (Device, Line->Words[1], &Line->Words[2], ArgCount, Flags, &LoadFailed);
+    TestBedResult ("TESTBED %a %a%a status=%r%a us=%ld\n", Command, Line->Words[1], Conflict ? " debugmask-conflict" : "",
+                   Status, LoadFailed ? " (not loaded)" : "", TestBedMicrosecondsSince (Start));
+    return TRUE;
+  }
+  if (WordIs (Command, "debugmask") && Line->WordCount == 3 && WordIs (Line->Words[1], "get")) {
+    UINTN      Mask   = 0;
+    EFI_STATUS Status = StepGetDebugMask (Line->Words[2], &Mask);
+    if (EFI_ERROR (Status)) {
+      TestBedResult ("TESTBED debugmask get %a status=%r\n", Line->Words[2], Status);
+    } else {
+      TestBedResult ("TESTBED debugmask get %a status=%r mask=0x%lx\n", Line->Words[2], Status, (UINT64)Mask);
+    }
+    return TRUE;
+  }
+  if (WordIs (Command, "debugmask") && Line->WordCount == 4 && WordIs (Line->Words[1], "set")) {
+    UINT64 Value;
+    if (ParseNumber (Line->Words[3], 0xFFFFFFFFFFFFFFFFULL, &Value)) {
+      EFI_STATUS Status = StepSetDebugMask (Line->Words[2], (UINTN)Value);
+      TestBedResult ("TESTBED debugmask set %a value=0x%lx status=%r\n", Line->Words[2], Value, Status);
+      return TRUE;
+    }
+  }
+  if (WordIs (Command, "uart-divisors") && Line->WordCount == 1) {
+    // Both read before either is reported: the report goes out on these UARTs.
+    constexpr UINTN kUartBases[] = { 0x3F8, 0x2F8 };
+    UINT16          Divisors[ARRAY_SIZE (kUartBases)];
+    UINT8           LineControls[ARRAY_SIZE (kUartBases)];
+    for (UINTN Index = 0; Index < ARRAY_SIZE (kUartBases); Index++) {
+      StepReadUartDivisor (kUartBases[Index], &Divisors[Index], &LineControls[Index]);
+    }
+    for (UINTN Index = 0; Index < ARRAY_SIZE (kUartBases); Index++) {
+      TestBedResult ("TESTBED uart 0x%x divisor=%d lcr=0x%02x\n", (UINT32)kUartBases[Index], (UINT32)Divisors[Index],
+                     (UINT32)LineControls[Index]);
+    }
     return TRUE;
   }
   if (WordIs (Command, "breakpoint") && Line->WordCount == 1) {

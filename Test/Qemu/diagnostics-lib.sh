@@ -1,0 +1,67 @@
+# Checks of the driver's debug text on the two UARTs (sourced after qemu-lib.sh).
+#
+# OVMF mirrors its console on COM1 and COM2 with CR LF line ends; the driver writes
+# its own text straight to both UARTs with bare LF. The checks therefore look at the
+# exact bytes of com1.log and com2.log.
+
+TB_DRIVER=QuorIpmiResetToDefaultsDxe
+
+# The line of the first CHECK after the first line holding ANCHOR in SOURCE (a path
+# below the source root): the line an assertion report of that check names.
+tb_source_line() { # source anchor check
+  awk -v anchor="$2" -v check="$3" \
+    'index($0, anchor) { found = 1 } found && index($0, check) { print NR; exit }' "$TB_TOP/$1"
+}
+
+# How often the exact bytes TEXT (with \n and \r escapes) occur in FILE.
+tb_count_bytes() { # file text
+  local needle
+  printf -v needle '%b' "$2"
+  NEEDLE=$needle perl -0777 -ne 'my $n = () = /\Q$ENV{NEEDLE}\E/g; print $n' "$1" 2>/dev/null || echo 0
+}
+
+expect_bytes() { # text count file
+  local have
+  have=$(tb_count_bytes "$3" "$1")
+  if [[ $have == "$2" ]]; then
+    tb_ok "bytes '$1' x$2 in ${3##*/}"
+  else
+    tb_fail "bytes '$1' x$2 in ${3##*/}" "found $have time(s)" "$(tb_show_log "$3")"
+  fi
+}
+
+# The serial lines holding "ASSERT", byte for byte, with a line number prefix.
+tb_assert_lines() { # file
+  grep -an 'ASSERT' "$1" 2>/dev/null
+}
+
+# The driver's lines are the same, in the same places, on COM1 and COM2, and there are
+# COUNT of them.
+expect_same_assert_lines() { # count
+  local com1 com2 lines
+  com1=$(tb_assert_lines "$TB_OUT/com1.log")
+  com2=$(tb_assert_lines "$TB_OUT/com2.log")
+  lines=$(grep -c . <<<"$com1")
+  [[ -n $com1 ]] || lines=0
+  if [[ $com1 == "$com2" && $lines == "$1" ]]; then
+    tb_ok "$1 ASSERT line(s), identical on COM1 and COM2"
+  else
+    tb_fail "$1 ASSERT line(s), identical on COM1 and COM2" "COM1 ($lines):" "$com1" "COM2:" "$com2"
+  fi
+}
+
+# Lines holding the fixed strings follow each other in FILE (a console line there
+# ends with CR, so lines are matched by substring).
+expect_serial_order() { # file text...
+  local file=$1 line=0 text found
+  shift
+  for text in "$@"; do
+    found=$(grep -anF -- "$text" "$file" | awk -F: -v after="$line" '$1 > after { print $1; exit }')
+    if [[ -z $found ]]; then
+      tb_fail "serial lines in order in ${file##*/}: $*" "'$text' missing after line $line" "$(tb_show_log "$file")"
+      return
+    fi
+    line=$found
+  done
+  tb_ok "serial lines in order in ${file##*/}: $*"
+}
