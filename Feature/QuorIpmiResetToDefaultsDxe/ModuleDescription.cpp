@@ -9,10 +9,8 @@
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiDriverEntryPoint.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
-#if defined (QUOR_WITH_DIAGNOSTICS)
 #include <Library/DebugPrintLevelLib.h>
 #include <Library/DebugSerialPortLib.h>
-#endif
 
 extern "C" {
 
@@ -20,13 +18,11 @@ VOID EFIAPI ProcessLibraryConstructorList (IN EFI_HANDLE ImageHandle, IN EFI_SYS
 {
   EFI_STATUS Status;
 
-#if defined (QUOR_WITH_DIAGNOSTICS)
   Status = DebugLevelConstructor (ImageHandle, SystemTable);
   ASSERT_EFI_ERROR (Status);
 
   Status = DebugSerialPortLibConstructor ();
   ASSERT_EFI_ERROR (Status);
-#endif
 
   Status = UefiBootServicesTableLibConstructor (ImageHandle, SystemTable);
   ASSERT_EFI_ERROR (Status);
@@ -38,11 +34,9 @@ VOID EFIAPI ProcessLibraryConstructorList (IN EFI_HANDLE ImageHandle, IN EFI_SYS
 
 VOID EFIAPI ProcessLibraryDestructorList (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
-#if defined (QUOR_WITH_DIAGNOSTICS)
   EFI_STATUS Status = DebugLevelDestructor (ImageHandle, SystemTable);
   ASSERT_EFI_ERROR (Status);
   (VOID)Status;
-#endif
 }
 
 EFI_STATUS EFIAPI ProcessModuleEntryPointList (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
