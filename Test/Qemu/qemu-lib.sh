@@ -31,6 +31,7 @@ tb_die() {
 }
 
 tb_cleanup() {
+  [[ -z ${TB_WATCH_PID:-} ]] || tb_watch_stop
   if ((TB_BMC_RUNNING)); then
     ((TB_BMC_FROZEN == 0)) || tb_bmc_thaw
     "$TB_TOP/scripts/bmc-sim" stop "$TB_BMC_STATE" >/dev/null 2>&1 || true
@@ -63,6 +64,7 @@ tb_require_images() {
 
 # --- BMC simulator ------------------------------------------------------------
 
+# tb_bmc_start [bmc-sim start options, e.g. --veeprom-flag 0xCC]
 tb_bmc_start() {
   [[ -n $TB_PLUGIN && -f $TB_PLUGIN ]] || tb_die "BMC plugin not found: '${TB_PLUGIN}' (build the host preset, target QuorBmcPlugin)"
   TB_BMC_STATE=$TB_WORK/bmc
@@ -70,7 +72,7 @@ tb_bmc_start() {
   # deadline; one more try then.
   local try
   for try in 1 2; do
-    if "$TB_TOP/scripts/bmc-sim" start "$TB_BMC_STATE" --plugin "$TB_PLUGIN" >>"$TB_WORK/bmc-start.log" 2>&1; then
+    if "$TB_TOP/scripts/bmc-sim" start "$TB_BMC_STATE" --plugin "$TB_PLUGIN" "$@" >>"$TB_WORK/bmc-start.log" 2>&1; then
       TB_BMC_RUNNING=1
       return
     fi
@@ -224,4 +226,156 @@ expect_eq() { # what actual expected
 tb_done() {
   echo "[$TB_NAME] $TB_PASSED passed, $TB_FAILED failed"
   ((TB_FAILED == 0))
+}
+
+# --- platform options, byte-exact output, timing, the variable store ----------
+
+# Boots the driver built with the platform's BMC options (IMAGE_DIR/bmc-options)
+# from now on: a private image directory with every image of IMAGE_DIR and that
+# driver in place of the default one.
+tb_use_bmc_options_image() {
+  local driver=QuorIpmiResetToDefaultsDxe.efi dir=$TB_WORK/images-bmc-options
+  [[ -f $TB_IMAGES/bmc-options/$driver ]] || tb_die "bmc-options/$driver missing in $TB_IMAGES (build the uefi-debug preset)"
+  mkdir -p "$dir"
+  cp "$TB_IMAGES"/*.efi "$dir/"
+  cp "$TB_IMAGES/bmc-options/$driver" "$dir/$driver"
+  ! cmp -s "$TB_IMAGES/$driver" "$dir/$driver" || tb_die "the bmc-options driver is the default image"
+  TB_IMAGES=$dir
+}
+
+# One byte of the simulator's VEEPROM file as two lower-case hex digits.
+tb_veeprom_byte() { # offset
+  od -An -v -tx1 -j "$(($1))" -N 1 "$TB_BMC_STATE/veeprom.bin" | tr -d ' \n'
+}
+
+# How often the exact byte string TEXT (printf %b escapes, e.g. \r\n) occurs in FILE.
+tb_count_bytes() { # file text
+  local hay needle
+  # " 0d 0a ...": every byte as one blank and two hex digits, so matches stay aligned.
+  hay=$(od -An -v -tx1 "$1" 2>/dev/null | tr -s ' \n' '  ')
+  needle=$(printf '%b' "$2" | od -An -v -tx1 | tr -s ' \n' '  ')
+  needle=${needle% }
+  [[ ${needle:0:1} == " " ]] || needle=" $needle"
+  grep -oF -- "$needle" <<<"$hay" | wc -l
+}
+
+expect_bytes() { # file text count
+  local have
+  have=$(tb_count_bytes "$1" "$2")
+  if [[ $have == "$3" ]]; then
+    tb_ok "bytes '$2' x$3 in ${1##*/}"
+  else
+    tb_fail "bytes '$2' x$3 in ${1##*/}" "found $have time(s)"
+  fi
+}
+
+expect_ge() { # what value bound unit
+  if [[ $2 =~ ^[0-9]+$ ]] && (($2 >= $3)); then
+    tb_ok "$1: $2 $4 (at least $3 $4)"
+  else
+    tb_fail "$1 at least $3 $4" "measured: '${2}'"
+  fi
+}
+
+# Host wall-clock times of events in a boot. tb_watch_start LABEL FILE TEXT ...
+# polls every 50 ms and notes, for each LABEL, the time in ms at which TEXT first
+# appears in FILE (which may not exist yet); it ends when all were seen, on
+# tb_watch_stop, or after 300 s. tb_watch_ms LABEL prints the noted time.
+tb_watch_start() {
+  local -a events=("$@")
+  : >"$TB_WORK/watch.log"
+  (
+    local deadline=$((SECONDS + 300)) index pending
+    local -a seen=()
+    while ((SECONDS < deadline)); do
+      pending=0
+      for ((index = 0; index < ${#events[@]}; index += 3)); do
+        [[ -z ${seen[index]:-} ]] || continue
+        if grep -qaF -- "${events[index + 2]}" "${events[index + 1]}" 2>/dev/null; then
+          seen[index]=1
+          echo "${events[index]} $(($(date +%s%N) / 1000000))" >>"$TB_WORK/watch.log"
+        else
+          pending=1
+        fi
+      done
+      ((pending)) || exit 0
+      sleep 0.05
+    done
+  ) &
+  TB_WATCH_PID=$!
+}
+
+tb_watch_stop() {
+  kill "$TB_WATCH_PID" 2>/dev/null || true
+  wait "$TB_WATCH_PID" 2>/dev/null || true
+  TB_WATCH_PID=""
+}
+
+tb_watch_ms() { # label
+  awk -v label="$1" '$1 == label { print $2; exit }' "$TB_WORK/watch.log"
+}
+
+# The instances of the UEFI global variable NAME (a device path, e.g. ConOut) as the
+# last boot of the run left it in its variable store (TB_OUT/vars.fd), one per line
+# in the text form of device paths. Nothing when the variable is not there.
+tb_device_path_variable() { # name
+  local file=$TB_OUT/vars.fd name=$1 pattern="" char offset header found="" size
+  local -a h
+  for ((char = 0; char < ${#name}; char++)); do
+    pattern+="${name:char:1}\\x00"
+  done
+  pattern+='\x00\x00'
+  # Authenticated variable header (60 bytes) before the name: StartId 0x55AA, State,
+  # ..., NameSize at 36, DataSize at 40, VendorGuid at 44; State 0x3F is the live copy.
+  for offset in $(LC_ALL=C grep -obUaP -- "$pattern" "$file" 2>/dev/null | cut -d: -f1); do
+    ((offset >= 60)) || continue
+    header=$(od -An -v -tx1 -j $((offset - 60)) -N 60 "$file" | tr -s ' \n' '  ')
+    read -r -a h <<<"$header"
+    [[ ${h[0]}${h[1]} == aa55 && ${h[2]} == 3f ]] || continue
+    [[ ${h[*]:44:16} == "61 df e4 8b ca 93 d2 11 aa 0d 00 e0 98 03 2b 8c" ]] || continue
+    ((0x${h[39]}${h[38]}${h[37]}${h[36]} == 2 * (${#name} + 1))) || continue
+    found="$((offset + 2 * (${#name} + 1))) $((0x${h[43]}${h[42]}${h[41]}${h[40]}))"
+  done
+  [[ -n $found ]] || return 0
+  read -r offset size <<<"$found"
+  od -An -v -tu1 -j "$offset" -N "$size" "$file" | tr -s ' \n' '\n' | grep -v '^$' | awk '
+    function u16(i) { return b[i] + 256 * b[i + 1] }
+    function u32(i) { return u16(i) + 65536 * u16(i + 2) }
+    function guid(i) {
+      return sprintf("%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", u32(i), u16(i + 4), u16(i + 6),
+                     b[i + 8], b[i + 9], b[i + 10], b[i + 11], b[i + 12], b[i + 13], b[i + 14], b[i + 15])
+    }
+    function node(p, t, s,    hid, g) {
+      if (t == 1 && s == 1) return sprintf("Pci(0x%X,0x%X)", b[p + 5], b[p + 4])
+      if (t == 1 && s == 4) return "VenHw(" guid(p + 4) ")"
+      if (t == 2 && s == 1) {
+        hid = sprintf("%08X", u32(p + 4))
+        if (hid == "0A0341D0") return sprintf("PciRoot(0x%X)", u32(p + 8))  # PNP0A03
+        if (hid == "050141D0") return sprintf("Serial(0x%X)", u32(p + 8))   # PNP0501
+        return sprintf("Acpi(0x%s,0x%X)", hid, u32(p + 8))
+      }
+      if (t == 2 && s == 3) return sprintf("AcpiAdr(0x%X)", u32(p + 4))
+      if (t == 3 && s == 14)
+        return sprintf("Uart(%d,%d,%s,%s)", u32(p + 8), b[p + 16], substr("DNEOMS", b[p + 17] + 1, 1),
+                       b[p + 18] == 1 ? "1" : b[p + 18] == 2 ? "1.5" : b[p + 18] == 3 ? "2" : "D")
+      if (t == 3 && s == 10) {
+        g = guid(p + 4)
+        if (g == "E0C14753-F9BE-11D2-9A0C-0090273FC14D") return "VenPcAnsi()"
+        if (g == "DFA66065-B419-11D3-9A2D-0090273FC14D") return "VenVt100()"
+        if (g == "7BAEC70B-57E0-4C76-8E87-2F9E28088343") return "VenVt100Plus()"
+        if (g == "AD15A0D6-8BEC-4ACF-A073-D01DE77E2D88") return "VenUtf8()"
+        return "VenMsg(" g ")"
+      }
+      return sprintf("Path(%d,%d)", t, s)
+    }
+    { b[n++] = $1 }
+    END {
+      for (p = 0; p + 4 <= n; p += len) {
+        len = u16(p + 2)
+        if (len < 4 || p + len > n) { print "<malformed>"; exit }
+        if (b[p] == 127) { print text; text = ""; if (b[p + 1] == 255) exit; continue }
+        text = text (text == "" ? "" : "/") node(p, b[p], b[p + 1])
+      }
+      print "<unterminated>"
+    }'
 }
