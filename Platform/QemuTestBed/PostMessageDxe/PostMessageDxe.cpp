@@ -24,7 +24,7 @@ POST_MESSAGE_ENTRY mCatalogue[] = {
   { 137, POST_MESSAGE_TYPE_TRANSIENT, kAttributeInformation, (CHAR16 *)u"Q0137",
     (CHAR16 *)u"BIOS settings restored to defaults at the BMC's request", (CHAR16 *)u"." },
   { 138, POST_MESSAGE_TYPE_TRANSIENT, kAttributeInformation, (CHAR16 *)u"Q0138",
-    (CHAR16 *)u"Restoring the BIOS setup defaults failed", (CHAR16 *)u"; settings unchanged." },
+    (CHAR16 *)u"Restoring the BIOS setup defaults failed", (CHAR16 *)u"; setup settings unchanged." },
   { 139, 1, kAttributeInformation, (CHAR16 *)u"Q0139", (CHAR16 *)u"BMC firmware updated", (CHAR16 *)u"." },
 };
 UINTN mCatalogueCount = ARRAY_SIZE (mCatalogue);
