@@ -22,7 +22,7 @@ RS_MSG_137="Q0137: BIOS settings restored to defaults at the BMC's request."
 RS_MSG_138="Q0138: Restoring the BIOS setup defaults failed; setup settings unchanged."
 
 rs_plan() {
-  local component spec options skip
+  local component choice options skip
   tb_require_images IpmiKcsTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi \
     TestBedReport.efi "${RS_COMPONENTS[@]/%/.efi}"
   {
@@ -30,9 +30,9 @@ rs_plan() {
     echo "int3-counter"
     for component in "${RS_COMPONENTS[@]}"; do
       options="" skip=0
-      for spec in "$@"; do
-        [[ $spec == "-$component" ]] && skip=1
-        [[ $spec == "$component="* ]] && options=${spec#*=}
+      for choice in "$@"; do
+        [[ $choice == "-$component" ]] && skip=1
+        [[ $choice == "$component="* ]] && options=${choice#*=}
       done
       if ((skip)); then
         echo "# $component left out"

@@ -150,13 +150,13 @@ FieldText GuidField (CHAR8 (&Scratch)[kScratchSize], const GUID *Source)
 }
 
 template <typename CharT>
-void PutField (OutputBuffer<CharT> &Out, const Directive &Spec, const FieldText &Field)
+void PutField (OutputBuffer<CharT> &Out, const Directive &Conversion, const FieldText &Field)
 {
   UINTN Length = Field.Length + (Field.Sign != 0 ? 1 : 0);
-  UINTN Pad    = Spec.Width > Length ? Spec.Width - Length : 0;
-  bool  Zeros  = Spec.ZeroPad && Field.Numeric && !Spec.LeftJustify;
+  UINTN Pad    = Conversion.Width > Length ? Conversion.Width - Length : 0;
+  bool  Zeros  = Conversion.ZeroPad && Field.Numeric && !Conversion.LeftJustify;
 
-  if (!Spec.LeftJustify && !Zeros) {
+  if (!Conversion.LeftJustify && !Zeros) {
     Out.Repeat (' ', Pad);
   }
   if (Field.Sign != 0) {
@@ -168,7 +168,7 @@ void PutField (OutputBuffer<CharT> &Out, const Directive &Spec, const FieldText 
   for (UINTN Index = 0; Index < Field.Length && !Out.IsFull (); Index++) {
     Out.Put (Field.Ascii != nullptr ? (UINT32)(UINT8)Field.Ascii[Index] : (UINT32)Field.Wide[Index]);
   }
-  if (Spec.LeftJustify) {
+  if (Conversion.LeftJustify) {
     Out.Repeat (' ', Pad);
   }
 }
@@ -200,22 +200,22 @@ UINTN FormatToBuffer (CharT *Buffer, UINTN BufferSize, const CharT *Format, VA_L
 
     // Flags, width and size may come in any order, as in EDK2.
     const CharT *Start = Format++;
-    Directive    Spec;
+    Directive    Conversion;
     for (;; Format++) {
       CharT Flag = *Format;
       if (Flag == '-') {
-        Spec.LeftJustify = true;
-      } else if (Flag == '0' && Spec.Width == 0) {
-        Spec.ZeroPad = true;
+        Conversion.LeftJustify = true;
+      } else if (Flag == '0' && Conversion.Width == 0) {
+        Conversion.ZeroPad = true;
       } else if (Flag >= '0' && Flag <= '9') {
-        Spec.Width = Spec.Width * 10 + (UINTN)(Flag - '0');
-        Spec.Width = Spec.Width < kMaxWidth ? Spec.Width : kMaxWidth;
+        Conversion.Width = Conversion.Width * 10 + (UINTN)(Flag - '0');
+        Conversion.Width = Conversion.Width < kMaxWidth ? Conversion.Width : kMaxWidth;
       } else if (Flag == '*') {
         // Read as 32 bits: right for an int or a UINTN argument alike.
         UINTN Width = VA_ARG (Args, UINT32);
-        Spec.Width  = Width < kMaxWidth ? Width : kMaxWidth;
+        Conversion.Width  = Width < kMaxWidth ? Width : kMaxWidth;
       } else if (Flag == 'l' || Flag == 'L') {
-        Spec.Long = true;
+        Conversion.Long = true;
       } else {
         break;
       }
@@ -236,23 +236,23 @@ UINTN FormatToBuffer (CharT *Buffer, UINTN BufferSize, const CharT *Format, VA_L
         Field.Length = 1;
         break;
       case 'd': {
-        INT64 Value = Spec.Long ? VA_ARG (Args, INT64) : (INT64)VA_ARG (Args, INT32);
+        INT64 Value = Conversion.Long ? VA_ARG (Args, INT64) : (INT64)VA_ARG (Args, INT32);
         Field = NumberField (Scratch, Value < 0 ? 0 - (UINT64)Value : (UINT64)Value, 10, Value < 0);
         break;
       }
       case 'u':
-        Field = NumberField (Scratch, Spec.Long ? VA_ARG (Args, UINT64) : VA_ARG (Args, UINT32), 10, false);
+        Field = NumberField (Scratch, Conversion.Long ? VA_ARG (Args, UINT64) : VA_ARG (Args, UINT32), 10, false);
         break;
       case 'X':
         // EDK2: %X is %x padded with zeros; both print upper-case digits.
-        Spec.ZeroPad = true;
+        Conversion.ZeroPad = true;
         [[fallthrough]];
       case 'x':
-        Field = NumberField (Scratch, Spec.Long ? VA_ARG (Args, UINT64) : VA_ARG (Args, UINT32), 16, false);
+        Field = NumberField (Scratch, Conversion.Long ? VA_ARG (Args, UINT64) : VA_ARG (Args, UINT32), 16, false);
         break;
       case 'p':
-        Spec.ZeroPad = true;
-        Spec.Width   = Spec.Width > 16 ? Spec.Width : 16;
+        Conversion.ZeroPad = true;
+        Conversion.Width   = Conversion.Width > 16 ? Conversion.Width : 16;
         Field = NumberField (Scratch, (UINT64)(UINTN)VA_ARG (Args, const VOID *), 16, false);
         break;
       case 'g':
@@ -279,7 +279,7 @@ UINTN FormatToBuffer (CharT *Buffer, UINTN BufferSize, const CharT *Format, VA_L
         continue;
     }
     Format++;
-    PutField (Out, Spec, Field);
+    PutField (Out, Conversion, Field);
   }
 
   VA_END (Args);

@@ -1,8 +1,8 @@
 /** @file
   UEFI system table, boot services and runtime services (UEFI 2.x layouts).
 **/
-#ifndef QUOR_UEFI_SPEC_H_
-#define QUOR_UEFI_SPEC_H_
+#ifndef QUOR_UEFI_TABLES_H_
+#define QUOR_UEFI_TABLES_H_
 
 #include <Uefi/UefiBaseType.h>
 
