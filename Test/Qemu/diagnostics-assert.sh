@@ -70,11 +70,11 @@ expect_line "TESTBED debugmask get $TB_DRIVER.efi status=Unsupported" 1
 expect_divisors
 for com in com1 com2; do
   if ((level & 0x80000000)); then
-    expect_bytes "$status_line$report" 1 "$TB_OUT/$com.log"
+    expect_bytes "$TB_OUT/$com.log" "$status_line$report" 1
   else
-    expect_bytes "ASSERT_EFI_ERROR" 0 "$TB_OUT/$com.log"
+    expect_bytes "$TB_OUT/$com.log" "ASSERT_EFI_ERROR" 0
   fi
-  expect_bytes "$report" 1 "$TB_OUT/$com.log"
+  expect_bytes "$TB_OUT/$com.log" "$report" 1
   # Written while the image loads: after the step before, before its result line.
   expect_serial_order "$TB_OUT/$com.log" "TESTBED uart 0x2F8 divisor=1 lcr=0x03" "ASSERT [$TB_DRIVER]" \
     "TESTBED load $TB_DRIVER.efi debugmask-conflict status=Success"

@@ -44,7 +44,7 @@ expect_order "TESTBED debugmask get $TB_DRIVER.efi status=Success mask=0x8000004
   "TESTBED debugmask get $TB_DRIVER.efi status=Success mask=0x80000040" \
   "TESTBED plan done" "TESTBED int3 count=1" "TESTBED shutdown"
 for com in com1 com2; do
-  expect_bytes "$report" 1 "$TB_OUT/$com.log"
+  expect_bytes "$TB_OUT/$com.log" "$report" 1
   # Only the second load reports it.
   expect_serial_order "$TB_OUT/$com.log" "TESTBED debugmask get $TB_DRIVER.efi status=Success mask=0x40" \
     "ASSERT [$TB_DRIVER]" "TESTBED load $TB_DRIVER.efi status=Success"

@@ -13,22 +13,6 @@ tb_source_line() { # source anchor check
     'index($0, anchor) { found = 1 } found && index($0, check) { print NR; exit }' "$TB_TOP/$1"
 }
 
-# How often the exact bytes TEXT (with \n and \r escapes) occur in FILE.
-tb_count_bytes() { # file text
-  local needle
-  printf -v needle '%b' "$2"
-  NEEDLE=$needle perl -0777 -ne 'my $n = () = /\Q$ENV{NEEDLE}\E/g; print $n' "$1" 2>/dev/null || echo 0
-}
-
-expect_bytes() { # text count file
-  local have
-  have=$(tb_count_bytes "$3" "$1")
-  if [[ $have == "$2" ]]; then
-    tb_ok "bytes '$1' x$2 in ${3##*/}"
-  else
-    tb_fail "bytes '$1' x$2 in ${3##*/}" "found $have time(s)" "$(tb_show_log "$3")"
-  fi
-}
 
 # The serial lines holding "ASSERT", byte for byte, with a line number prefix.
 tb_assert_lines() { # file

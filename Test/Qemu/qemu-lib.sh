@@ -250,13 +250,9 @@ tb_veeprom_byte() { # offset
 
 # How often the exact byte string TEXT (printf %b escapes, e.g. \r\n) occurs in FILE.
 tb_count_bytes() { # file text
-  local hay needle
-  # " 0d 0a ...": every byte as one blank and two hex digits, so matches stay aligned.
-  hay=$(od -An -v -tx1 "$1" 2>/dev/null | tr -s ' \n' '  ')
-  needle=$(printf '%b' "$2" | od -An -v -tx1 | tr -s ' \n' '  ')
-  needle=${needle% }
-  [[ ${needle:0:1} == " " ]] || needle=" $needle"
-  grep -oF -- "$needle" <<<"$hay" | wc -l
+  local needle
+  printf -v needle '%b' "$2"
+  NEEDLE=$needle perl -0777 -ne 'my $n = () = /\Q$ENV{NEEDLE}\E/g; print $n' "$1" 2>/dev/null || echo 0
 }
 
 expect_bytes() { # file text count
@@ -265,7 +261,7 @@ expect_bytes() { # file text count
   if [[ $have == "$3" ]]; then
     tb_ok "bytes '$2' x$3 in ${1##*/}"
   else
-    tb_fail "bytes '$2' x$3 in ${1##*/}" "found $have time(s)"
+    tb_fail "bytes '$2' x$3 in ${1##*/}" "found $have time(s)" "$(tb_show_log "$1")"
   fi
 }
 

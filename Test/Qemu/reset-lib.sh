@@ -70,7 +70,7 @@ rs_expect_report() { # boot phase boot-timeout language oem-id boot-order level 
 
 # Occurrences of a literal text in the console log.
 rs_console_count() { # text
-  RS_TEXT=$(printf '%b' "$1") perl -0777 -ne 'my $n = () = /\Q$ENV{RS_TEXT}\E/g; print $n' "$TB_OUT/com1.log"
+  tb_count_bytes "$TB_OUT/com1.log" "$1"
 }
 
 expect_console() { # text [count]
