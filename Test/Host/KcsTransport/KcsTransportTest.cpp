@@ -1,0 +1,554 @@
+// The test bed's IPMI transport over KCS against a BMC model on the simulated bus:
+// the handshake of a transaction, what reaches the caller of a response, the bounds
+// of every wait, the error exit and retry, and what the load installs.
+#include "KcsBmc.h"
+#include "KcsInterface.h"
+#include "Sim/HostTest.h"
+#include "TransportImage.h"
+
+#include <gmock/gmock.h>
+
+#include <cctype>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include <Protocol/QuorIpmiTransport.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+constexpr UINT64 kNsPerUs = 1000;
+// The load measures the time-stamp counter against a 10 ms Stall.
+constexpr UINT64 kCalibrationUs = 10000;
+
+// Get Device ID data: device 0x20, revision 1, firmware 1.23, IPMI 2.0,
+// manufacturer 0x000157, product 0x1234.
+const Bytes kDeviceId = { 0x20, 0x81, 0x01, 0x23, 0x02, 0xBF, 0x57, 0x01, 0x00, 0x34, 0x12 };
+
+Bytes AnswerDeviceId (const Bytes &Request)
+{
+  if (Request[0] == (0x06 << 2) && Request[1] == 0x01) {
+    return KcsBmc::Reply (Request, 0x00, kDeviceId);
+  }
+  return KcsBmc::Reply (Request, 0xC1);
+}
+
+struct Outcome {
+  EFI_STATUS  Status;
+  Bytes       Response;   // the *ResponseSize bytes delivered
+};
+
+class KcsTransportTest : public HostTest {
+protected:
+  void TearDown () override
+  {
+    EXPECT_THAT (Bmc.Violations, IsEmpty ()) << "the transport broke the KCS handshake";
+    HostTest::TearDown ();
+  }
+
+  EFI_STATUS Load () { return LoadTransportImage (Platform.ImageHandle (), Platform.SystemTable ()); }
+
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Installed () const
+  {
+    auto Handles = Platform.Boot.HandlesWith (gQuorIpmiTransportProtocolGuid);
+    if (Handles.size () != 1) {
+      return nullptr;
+    }
+    return (QUOR_IPMI_TRANSPORT_PROTOCOL *)Platform.Boot.Find (Handles[0], gQuorIpmiTransportProtocolGuid);
+  }
+
+  // Loads the image with a BMC that answers Get Device ID; what follows starts
+  // from a clean record.
+  QUOR_IPMI_TRANSPORT_PROTOCOL *LoadWithBmc ()
+  {
+    Bmc.Responder = AnswerDeviceId;
+    EXPECT_EQ (Load (), EFI_SUCCESS);
+    Bmc.Responder = nullptr;
+    Bmc.Requests.clear ();
+    Mark ();
+    return Installed ();
+  }
+
+  Outcome Send (QUOR_IPMI_TRANSPORT_PROTOCOL *Transport, UINT8 NetFn, UINT8 Lun, UINT8 Command, Bytes Request,
+                UINT8 Offered)
+  {
+    constexpr UINT8 kUntouched = 0xEE;
+    Bytes Buffer ((UINTN)Offered + 1, kUntouched);
+    UINT8 Size   = Offered;
+    EFI_STATUS Status = Transport->SendIpmiCommand (Transport, NetFn, Lun, Command,
+                                                    Request.empty () ? nullptr : Request.data (),
+                                                    (UINT8)Request.size (), Buffer.data (), &Size);
+    EXPECT_EQ (Buffer[Offered], kUntouched) << "written beyond the offered size";
+    EXPECT_LE (Size, Offered);
+    return { Status, Bytes (Buffer.begin (), Buffer.begin () + (Size <= Offered ? Size : Offered)) };
+  }
+
+  void Mark ()
+  {
+    mMarkNs      = Platform.Bus.NowNs;
+    mMarkStalled = Platform.Boot.StalledMicroseconds;
+    mMarkLog     = Platform.Bus.Log.size ();
+  }
+  UINT64 WaitedUs () const { return Platform.Boot.StalledMicroseconds - mMarkStalled; }
+  UINT64 ElapsedUs () const { return (Platform.Bus.NowNs - mMarkNs) / kNsPerUs; }
+
+  // The host's writes to the interface since Mark (): "C" a control code on the
+  // command port, "D" a data byte, with the value.
+  std::string KcsWrites () const
+  {
+    std::string Text;
+    for (UINTN Index = mMarkLog; Index < Platform.Bus.Log.size (); Index++) {
+      const BusAccess &Access = Platform.Bus.Log[Index];
+      if (Access.Kind != BusAccessKind::IoWrite ||
+          (Access.Address != KcsBmc::kDataPort && Access.Address != KcsBmc::kStatusPort)) {
+        continue;
+      }
+      char Item[8];
+      std::snprintf (Item, sizeof (Item), "%s%c%02X", Text.empty () ? "" : " ",
+                     Access.Address == KcsBmc::kStatusPort ? 'C' : 'D', (unsigned)Access.Value);
+      Text += Item;
+    }
+    return Text;
+  }
+
+  UINTN KcsAccesses () const
+  {
+    UINTN Count = 0;
+    for (UINTN Index = mMarkLog; Index < Platform.Bus.Log.size (); Index++) {
+      UINTN Address = Platform.Bus.Log[Index].Address;
+      Count += Address == KcsBmc::kDataPort || Address == KcsBmc::kStatusPort;
+    }
+    return Count;
+  }
+
+  // Result lines written to the debugcon port since Mark ().
+  std::string DebugCon () const
+  {
+    std::string Text;
+    for (UINTN Index = mMarkLog; Index < Platform.Bus.Log.size (); Index++) {
+      const BusAccess &Access = Platform.Bus.Log[Index];
+      if (Access.Kind == BusAccessKind::IoWrite && Access.Address == 0x402) {
+        Text += (char)Access.Value;
+      }
+    }
+    return Text;
+  }
+
+  // The request of the fault tables: NetFn 0x30, LUN 0, command 0xA9, data 01 02.
+  // Its host writes: 1 WRITE_START, 2-4 the bytes C0 A9 01, 5 WRITE_END, 6 the last
+  // byte 02, then 7, 8, ... one READ per response byte.
+  static inline const Bytes kFaultRequest = { 0xC0, 0xA9, 0x01, 0x02 };
+  Outcome SendFaultRequest (QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
+  {
+    return Send (Transport, 0x30, 0, 0xA9, { 0x01, 0x02 }, 8);
+  }
+
+  KcsBmc Bmc { Platform.Bus };
+
+private:
+  UINT64 mMarkNs      = 0;
+  UINT64 mMarkStalled = 0;
+  UINTN  mMarkLog     = 0;
+};
+
+// Table rows run as tests of their own, each on a fresh platform and BMC.
+std::string RowName (const char *Name)
+{
+  std::string Text;
+  for (const char *Next = Name; *Next != 0; Next++) {
+    Text += std::isalnum ((unsigned char)*Next) ? *Next : '_';
+  }
+  return Text;
+}
+
+template <typename Row>
+class KcsTableTest : public KcsTransportTest, public ::testing::WithParamInterface<Row> {};
+
+#define KCS_TABLE(Fixture, Rows) \
+  INSTANTIATE_TEST_SUITE_P (Rows, Fixture, ::testing::ValuesIn (Rows), \
+                            [] (const auto &Info) { return RowName (Info.param.Name); })
+
+TEST_F (KcsTransportTest, RequestWrittenInOrderAndResponseReadWithReadHandshakes)
+{
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  ASSERT_NE (Transport, nullptr);
+  Bmc.Responder = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0xAA, 0xBB }); };
+
+  Outcome Result = Send (Transport, 0x30, 2, 0xA9, { 0x11, 0x22, 0x33 }, 8);
+
+  EXPECT_EQ (Result.Status, EFI_SUCCESS);
+  EXPECT_EQ (Result.Response, (Bytes { 0x00, 0xAA, 0xBB }));
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { { 0xC2, 0xA9, 0x11, 0x22, 0x33 } }));
+  // All bytes but the last after WRITE_START, the last after WRITE_END; one READ
+  // for each of the five response bytes, the dummy after them read and not acked.
+  EXPECT_EQ (KcsWrites (), "C61 DC2 DA9 D11 D22 C62 D33 D68 D68 D68 D68 D68");
+  EXPECT_EQ (Bmc.Status (), 0x00) << "interface idle, output register empty";
+  EXPECT_EQ (Bmc.Aborts, 0u);
+}
+
+// What the caller receives of a response, and that content faults are neither
+// retried (the BMC has executed the command) nor leave the interface busy.
+TEST_F (KcsTransportTest, ResponseReachesTheCallerCutCheckedAndCompletionCoded)
+{
+  struct Case {
+    const char                            *Name;
+    std::function<Bytes (const Bytes &)>  Respond;
+    UINT8                                 Offered;
+    EFI_STATUS                            Status;
+    Bytes                                 Delivered;
+  };
+  auto Data = [] (UINTN Count) {
+    Bytes Values (Count);
+    for (UINTN Index = 0; Index < Count; Index++) {
+      Values[Index] = (UINT8)(Index + 1);
+    }
+    return Values;
+  };
+  auto Altered = [] (UINTN Index, UINT8 Flip) {
+    return [=] (const Bytes &Request) {
+      Bytes Response = KcsBmc::Reply (Request, 0x00, { 0x01 });
+      Response[Index] ^= Flip;
+      return Response;
+    };
+  };
+  Bytes Largest = Data (254);
+  Largest.insert (Largest.begin (), 0x00);
+  const Case Cases[] = {
+    { "fits exactly", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (3)); }, 4, EFI_SUCCESS,
+      { 0x00, 1, 2, 3 } },
+    { "largest response", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (254)); }, 255,
+      EFI_SUCCESS, Largest },
+    { "cut to the offered size", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (5)); }, 3,
+      EFI_BUFFER_TOO_SMALL, { 0x00, 1, 2 } },
+    { "no room offered", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (1)); }, 0,
+      EFI_BUFFER_TOO_SMALL, {} },
+    { "failing completion code", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xC1); }, 4, EFI_DEVICE_ERROR,
+      { 0xC1 } },
+    { "BMC initializing", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); }, 4, EFI_NOT_READY, { 0xD2 } },
+    { "failing code, data cut", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0xCC, Data (3)); }, 2,
+      EFI_DEVICE_ERROR, { 0xCC, 1 } },
+    { "NetFn of the request echoed", Altered (0, 0x04), 8, EFI_DEVICE_ERROR, {} },
+    { "another NetFn", Altered (0, 0x10), 8, EFI_DEVICE_ERROR, {} },
+    { "another LUN", Altered (0, 0x01), 8, EFI_DEVICE_ERROR, {} },
+    { "another command", Altered (1, 0x01), 8, EFI_DEVICE_ERROR, {} },
+    { "no completion code", [] (const Bytes &R) { return Bytes { (UINT8)(R[0] + 4), R[1] }; }, 8,
+      EFI_DEVICE_ERROR, {} },
+    { "no response at all", [] (const Bytes &) { return Bytes {}; }, 8, EFI_DEVICE_ERROR, {} },
+    { "longer than any message", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (300)); }, 255,
+      EFI_DEVICE_ERROR, {} },
+  };
+
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  ASSERT_NE (Transport, nullptr);
+  for (const Case &Row : Cases) {
+    SCOPED_TRACE (Row.Name);
+    Bmc.Requests.clear ();
+    Bmc.Responder = Row.Respond;
+
+    Outcome Result = Send (Transport, 0x0A, 1, 0x11, { 0xFE, 0x00, 0x00, 0x10 }, Row.Offered);
+
+    EXPECT_EQ (Result.Status, Row.Status);
+    EXPECT_EQ (Result.Response, Row.Delivered);
+    EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { { 0x29, 0x11, 0xFE, 0x00, 0x00, 0x10 } }));
+    EXPECT_EQ (Bmc.Aborts, 0u);
+    EXPECT_EQ (Bmc.Phase (), KcsBmc::Idle);
+    EXPECT_FALSE (Bmc.OutputFull ());
+  }
+}
+
+// A BMC that does not answer: the transport gives up within its documented bounds.
+// Waiting is what Stall spends; on this bus each 10 us pause also costs one 1 us
+// status read, and nothing else may take time.
+struct TimeoutCase {
+  const char                      *Name;
+  std::function<void (KcsBmc &)>  Fault;
+  EFI_STATUS                      Status;
+  UINT64                          WaitedMinUs;
+  UINT64                          WaitedMaxUs;
+  UINTN                           Requests;   // that reached the BMC
+  UINTN                           Aborts;
+};
+void PrintTo (const TimeoutCase &Row, std::ostream *Out) { *Out << Row.Name; }
+
+constexpr UINT64 kByteUs     = KCS_BYTE_WAIT_US;
+constexpr UINT64 kResponseUs = KCS_RESPONSE_WAIT_US;
+constexpr UINT64 kBudgetUs   = KCS_TRANSACTION_BUDGET_US;
+constexpr UINTN  kAnyCount   = ~(UINTN)0;
+
+const std::vector<TimeoutCase> kTimeoutCases = {
+  // One byte wait, then three error-exit tries that cannot start.
+  { "hung from WRITE_START", [] (KcsBmc &B) { B.HangIn = 1; }, EFI_TIMEOUT, 4 * kByteUs, 4 * kByteUs, 0, 0 },
+  // The response wait, then three error-exit tries; no retry after a failed exit.
+  { "no answer to the request", [] (KcsBmc &B) { B.HangIn = 6; }, EFI_TIMEOUT, kResponseUs + 3 * kByteUs,
+    kResponseUs + 3 * kByteUs, 0, 0 },
+  { "stops in the middle of the response", [] (KcsBmc &B) { B.HangIn = 8; }, EFI_TIMEOUT, 4 * kByteUs,
+    4 * kByteUs, 1, 0 },
+  // Recovered by the error exit, so sent once more, then given up.
+  { "response never presented", [] (KcsBmc &B) { B.WithholdResponse = true; }, EFI_TIMEOUT, 2 * kResponseUs,
+    2 * kResponseUs, 2, 2 },
+  // Every byte just inside its own bound: the transaction budget ends it.
+  { "budget spent byte by byte",
+    [] (KcsBmc &B) {
+      B.ByteDelayNs = (kByteUs - kByteUs / 10) * kNsPerUs;
+      B.Responder   = [] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Bytes (200, 0x5A)); };
+    },
+    EFI_TIMEOUT, kBudgetUs, kBudgetUs, 1, kAnyCount },
+  { "slow within every bound",
+    [] (KcsBmc &B) {
+      B.ResponseDelayNs = (kResponseUs - kResponseUs / 10) * kNsPerUs;
+      B.ByteDelayNs     = (kByteUs - kByteUs / 10) * kNsPerUs;
+    },
+    EFI_SUCCESS, 0, kResponseUs + 4 * kByteUs, 1, 0 },
+};
+
+using KcsTimeoutTest = KcsTableTest<TimeoutCase>;
+
+TEST_P (KcsTimeoutTest, GivesUpWithinTheWaitBoundsAndTheBudget)
+{
+  const TimeoutCase &Row = GetParam ();
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  ASSERT_NE (Transport, nullptr);
+  Row.Fault (Bmc);
+
+  Outcome Result = SendFaultRequest (Transport);
+
+  EXPECT_EQ (Result.Status, Row.Status);
+  EXPECT_GE (WaitedUs (), Row.WaitedMinUs);
+  EXPECT_LE (WaitedUs (), Row.WaitedMaxUs);
+  EXPECT_LE (WaitedUs (), kBudgetUs);
+  EXPECT_LE (ElapsedUs (), WaitedUs () + WaitedUs () / 10 + 1000);
+  EXPECT_EQ (Bmc.Requests.size (), Row.Requests);
+  if (Row.Aborts != kAnyCount) {
+    EXPECT_EQ (Bmc.Aborts, Row.Aborts);
+  }
+  if (Row.Status == EFI_SUCCESS) {
+    EXPECT_EQ (Result.Response, (Bytes { 0x00 }));
+  } else {
+    EXPECT_THAT (Result.Response, IsEmpty ());
+  }
+}
+
+KCS_TABLE (KcsTimeoutTest, kTimeoutCases);
+
+// The interface in its error state: the error exit reads the BMC's status code and
+// brings it back to idle, and the request is sent once more. An error exit that
+// fails three times ends the call without a retry.
+struct ErrorCase {
+  const char                      *Name;
+  std::function<void (KcsBmc &)>  Fault;
+  EFI_STATUS                      Status;
+  UINTN                           Aborts;
+  UINTN                           Requests;   // that reached the BMC
+  const char                      *Writes;    // the host's writes to the interface
+  UINT8                           Reported;   // status code the error exit reads
+};
+void PrintTo (const ErrorCase &Row, std::ostream *Out) { *Out << Row.Name; }
+
+#define KCS_EXIT     "C60 D00 D68"
+#define KCS_REQUEST  "C61 DC0 DA9 D01 C62 D02"
+#define KCS_READS    "D68 D68 D68 D68"
+
+const std::vector<ErrorCase> kErrorCases = {
+  { "at WRITE_START", [] (KcsBmc &B) { B.ErrorIn = 1; }, EFI_SUCCESS, 1, 1,
+    "C61 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
+  { "in the middle of the request", [] (KcsBmc &B) { B.ErrorIn = 3; }, EFI_SUCCESS, 1, 1,
+    "C61 DC0 DA9 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
+  { "at WRITE_END", [] (KcsBmc &B) { B.ErrorIn = 5; }, EFI_SUCCESS, 1, 1,
+    "C61 DC0 DA9 D01 C62 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
+  { "at the last request byte", [] (KcsBmc &B) { B.ErrorIn = 6; }, EFI_SUCCESS, 1, 1,
+    KCS_REQUEST " " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
+  // The BMC has executed the command before it failed; the retry executes it again.
+  { "in the middle of the response", [] (KcsBmc &B) { B.ErrorIn = 8; }, EFI_SUCCESS, 1, 2,
+    KCS_REQUEST " D68 D68 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
+  { "left by an earlier failure", [] (KcsBmc &B) { B.EnterError (KcsBmc::kLengthError); }, EFI_SUCCESS, 1, 1,
+    "C61 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, KcsBmc::kLengthError },
+  { "error exit does not recover",
+    [] (KcsBmc &B) {
+      B.ErrorIn       = 1;
+      B.AbortRecovers = false;
+    },
+    EFI_DEVICE_ERROR, 3, 0, "C61 C60 D00 C60 D00 C60 D00", 0 },
+};
+
+using KcsErrorStateTest = KcsTableTest<ErrorCase>;
+
+TEST_P (KcsErrorStateTest, ErrorExitRecoversAndTheRequestIsRetried)
+{
+  const ErrorCase &Row = GetParam ();
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  ASSERT_NE (Transport, nullptr);
+  Bmc.Responder = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
+  Bmc.InjectedError = 0x02;
+  Row.Fault (Bmc);
+
+  Outcome Result = SendFaultRequest (Transport);
+
+  EXPECT_EQ (Result.Status, Row.Status);
+  EXPECT_EQ (KcsWrites (), Row.Writes);
+  EXPECT_EQ (Bmc.Aborts, Row.Aborts);
+  EXPECT_EQ (Bmc.Requests.size (), Row.Requests);
+  EXPECT_EQ (WaitedUs (), 0u) << "a BMC that answers at once costs no waiting";
+  if (Row.Status == EFI_SUCCESS) {
+    EXPECT_EQ (Result.Response, (Bytes { 0x00, 0x55 }));
+    EXPECT_EQ (Bmc.Requests.back (), kFaultRequest);
+    EXPECT_EQ (Bmc.Status (), 0x00);
+    char Expected[64];
+    std::snprintf (Expected, sizeof (Expected), "error exit Success, BMC error code 0x%02X", Row.Reported);
+    EXPECT_THAT (DebugCon (), HasSubstr (Expected));
+  } else {
+    EXPECT_THAT (Result.Response, IsEmpty ());
+    EXPECT_EQ (Bmc.Phase (), KcsBmc::Error);
+  }
+}
+
+KCS_TABLE (KcsErrorStateTest, kErrorCases);
+
+// The load: no interface installs nothing; a BMC that does not answer Get Device ID
+// gives a transport that fails every call at once, without touching the interface.
+struct LoadCase {
+  const char                      *Name;
+  std::function<void (KcsBmc &)>  Setup;
+  EFI_STATUS                      Status;
+  bool                            Installed;
+  bool                            BmcPresent;
+  const char                      *ResultLine;
+};
+void PrintTo (const LoadCase &Row, std::ostream *Out) { *Out << Row.Name; }
+
+const std::vector<LoadCase> kLoadCases = {
+  { "no interface", [] (KcsBmc &B) { B.Absent = true; }, EFI_UNSUPPORTED, false, false,
+    "KCS no interface at I/O 0xCA2/0xCA3 (status reads 0xFF): transport not installed\n" },
+  { "BMC answers", [] (KcsBmc &B) { B.Responder = AnswerDeviceId; }, EFI_SUCCESS, true, true,
+    "KCS BMC device-id=0x20 revision=1 firmware=1.23 ipmi=2.0 manufacturer=0x000157 product=0x1234\n" },
+  { "interface left in its error state",
+    [] (KcsBmc &B) {
+      B.Responder = AnswerDeviceId;
+      B.EnterError (KcsBmc::kAbortedByCommand);
+    },
+    EFI_SUCCESS, true, true, "KCS transport installed status=Success bmc=present" },
+  { "BMC initializing", [] (KcsBmc &B) { B.Responder = [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); }; },
+    EFI_SUCCESS, true, false, "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2\n" },
+  // Get Device ID is two bytes: its fourth host write is the last byte.
+  { "no answer", [] (KcsBmc &B) { B.HangIn = 4; }, EFI_SUCCESS, true, false,
+    "KCS BMC does not answer Get Device ID: status=Time out cc=0x00\n" },
+  { "Get Device ID too short",
+    [] (KcsBmc &B) { B.Responder = [] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, { 0x20, 0x81 }); }; },
+    EFI_SUCCESS, true, false, "KCS transport installed status=Success bmc=absent" },
+};
+
+using KcsLoadTest = KcsTableTest<LoadCase>;
+
+TEST_P (KcsLoadTest, InstallsWhatTheInterfaceAndTheBmcAllow)
+{
+  const LoadCase &Row = GetParam ();
+  Row.Setup (Bmc);
+
+  Mark ();
+  EXPECT_EQ (Load (), Row.Status);
+
+  EXPECT_THAT (DebugCon (), HasSubstr (Row.ResultLine));
+  EXPECT_LE (WaitedUs (), kCalibrationUs + kResponseUs + 3 * kByteUs);
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = Installed ();
+  if (!Row.Installed) {
+    EXPECT_EQ (Transport, nullptr);
+    EXPECT_THAT (Platform.Boot.HandlesWith (gQuorIpmiTransportProtocolGuid), IsEmpty ());
+    EXPECT_EQ (KcsWrites (), "") << "nothing written to an absent interface";
+    return;
+  }
+  ASSERT_NE (Transport, nullptr);
+  EXPECT_EQ (Transport->Revision, (UINT64)QUOR_IPMI_TRANSPORT_PROTOCOL_REVISION);
+  EXPECT_THAT (KcsWrites (), HasSubstr ("C61 D18 C62 D01")) << "Get Device ID sent at load";
+
+  Bmc.Responder = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x42 }); };
+  Bmc.Requests.clear ();
+  Mark ();
+  for (UINT8 Command : { 0x01, 0x04 }) {
+    SCOPED_TRACE (Command);
+    Outcome Result = Send (Transport, 0x06, 0, Command, { 0x00 }, 8);
+    if (Row.BmcPresent) {
+      EXPECT_EQ (Result.Status, EFI_SUCCESS);
+      EXPECT_EQ (Result.Response, (Bytes { 0x00, 0x42 }));
+    } else {
+      EXPECT_EQ (Result.Status, EFI_NOT_READY);
+      EXPECT_THAT (Result.Response, IsEmpty ());
+    }
+  }
+  if (!Row.BmcPresent) {
+    EXPECT_EQ (KcsAccesses (), 0u) << "a BMC absent at load is not asked again";
+    EXPECT_EQ (WaitedUs (), 0u);
+    EXPECT_THAT (Bmc.Requests, IsEmpty ());
+  } else {
+    EXPECT_EQ (Bmc.Requests.size (), 2u);
+  }
+}
+
+KCS_TABLE (KcsLoadTest, kLoadCases);
+
+TEST_F (KcsTransportTest, InvalidParametersAreRefusedWithoutTouchingTheInterface)
+{
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  ASSERT_NE (Transport, nullptr);
+  UINT8 Request[1]  = { 0x00 };
+  UINT8 Response[8] = {};
+  struct Case {
+    const char *Name;
+    UINT8      NetFn;
+    UINT8      Lun;
+    UINT8      *RequestData;
+    UINT8      RequestSize;
+    UINT8      *ResponseData;
+    bool       SizeGiven;
+  };
+  const Case Cases[] = {
+    { "NetFn beyond six bits", 0x40, 0, nullptr, 0, Response, true },
+    { "LUN beyond two bits", 0x06, 4, nullptr, 0, Response, true },
+    { "request size without data", 0x06, 0, nullptr, 1, Response, true },
+    { "no response buffer", 0x06, 0, Request, 1, nullptr, true },
+    { "no response size", 0x06, 0, Request, 1, Response, false },
+  };
+  for (const Case &Row : Cases) {
+    SCOPED_TRACE (Row.Name);
+    UINT8 Size = sizeof (Response);
+    EXPECT_EQ (Transport->SendIpmiCommand (Transport, Row.NetFn, Row.Lun, 0x01, Row.RequestData, Row.RequestSize,
+                                           Row.ResponseData, Row.SizeGiven ? &Size : nullptr),
+               EFI_INVALID_PARAMETER);
+  }
+  EXPECT_EQ (KcsAccesses (), 0u);
+  EXPECT_THAT (Bmc.Requests, IsEmpty ());
+}
+
+// A caller that runs while a transfer waits for the BMC (a timer callback during
+// Stall) is turned away instead of interleaving its bytes with the transfer's.
+TEST_F (KcsTransportTest, CallDuringATransferIsRefused)
+{
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  ASSERT_NE (Transport, nullptr);
+  Bmc.ResponseDelayNs = 200 * kNsPerUs;
+  Bmc.Responder = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
+  Outcome Inner { EFI_SUCCESS, { 0xEE } };
+  UINTN   Callbacks = 0;
+  auto    Advance   = Platform.Boot.OnStall;
+  Platform.Boot.OnStall = [&] (UINTN Microseconds) {
+    Advance (Microseconds);
+    if (Callbacks++ == 0) {
+      Inner = Send (Transport, 0x06, 0, 0x01, {}, 16);
+    }
+  };
+
+  Outcome Outer = SendFaultRequest (Transport);
+
+  EXPECT_GT (Callbacks, 0u);
+  EXPECT_EQ (Inner.Status, EFI_NOT_READY);
+  EXPECT_THAT (Inner.Response, IsEmpty ());
+  EXPECT_EQ (Outer.Status, EFI_SUCCESS);
+  EXPECT_EQ (Outer.Response, (Bytes { 0x00, 0x55 }));
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { kFaultRequest }));
+  EXPECT_EQ (Bmc.Aborts, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// The driver source is built in this translation unit so that every test can start
+// from the state a fresh load of the image has.
+#include "IpmiKcsTransportDxe.cpp"
+
+#include <Library/UefiDriverEntryPoint.h>
+
+#include "TransportImage.h"
+
+EFI_STATUS LoadTransportImage (EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable)
+{
+  mBmcAbsent       = FALSE;
+  mBusy            = FALSE;
+  mTransportHandle = nullptr;
+  return _ModuleEntryPoint (ImageHandle, SystemTable);
+}

@@ -1,0 +1,12 @@
+/** @file
+  The transport image on the host, loaded as the DXE dispatcher loads it.
+**/
+#ifndef QUOR_KCS_TRANSPORT_IMAGE_H_
+#define QUOR_KCS_TRANSPORT_IMAGE_H_
+
+#include <Uefi.h>
+
+// Runs the image's entry sequence with its globals as a fresh load finds them.
+EFI_STATUS LoadTransportImage (EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable);
+
+#endif
