@@ -119,6 +119,9 @@ EFI_STATUS WritePhase (CONST UINT8 *Request, UINTN RequestLength, KCS_BUDGET *Bu
   return EFI_SUCCESS;
 }
 
+// Far beyond any KCS message; a response that goes on past it never ends.
+constexpr UINTN kRunawayResponseBytes = 1024;
+
 EFI_STATUS ReadPhase (UINT8 *Response, UINTN ResponseCapacity, UINTN *ResponseLength, KCS_BUDGET *Budget)
 {
   // The first waits include the time the BMC takes to answer.
@@ -147,6 +150,10 @@ EFI_STATUS ReadPhase (UINT8 *Response, UINTN ResponseCapacity, UINTN *ResponseLe
       Response[*ResponseLength] = Byte;
     }
     (*ResponseLength)++;
+    // A BMC that never ends its response: give up instead of reading forever.
+    if (*ResponseLength > kRunawayResponseBytes) {
+      return EFI_DEVICE_ERROR;
+    }
     IoWrite8 (KCS_DATA_PORT, kControlRead);
     Bound = KCS_BYTE_WAIT_US;
   }

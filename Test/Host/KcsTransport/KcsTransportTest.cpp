@@ -261,6 +261,27 @@ TEST_F (KcsTransportTest, ResponseReachesTheCallerCutCheckedAndCompletionCoded)
   }
 }
 
+// A BMC whose response never ends: the transport stops reading and fails instead
+// of following it for ever.
+TEST_F (KcsTransportTest, ResponseThatNeverEndsIsGivenUp)
+{
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  ASSERT_NE (Transport, nullptr);
+  Bmc.Requests.clear ();
+  Bmc.Responder = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, Bytes (100000, 0x5A)); };
+
+  Outcome Result = Send (Transport, 0x0A, 1, 0x11, { 0xFE, 0x00, 0x00, 0x10 }, 16);
+
+  EXPECT_TRUE (EFI_ERROR (Result.Status));
+  EXPECT_TRUE (Result.Response.empty ());
+  EXPECT_LE (Bmc.Requests.size (), 2u) << "at most the one retry after the error exit";
+  UINTN DataReads = 0;
+  for (const BusAccess &Access : Platform.Bus.Log) {
+    DataReads += (Access.Kind == BusAccessKind::IoRead && Access.Address == KcsBmc::kDataPort) ? 1 : 0;
+  }
+  EXPECT_LE (DataReads, 2u * 1100u) << "the transport followed the response far past any message";
+}
+
 // A BMC that does not answer: the transport gives up within its documented bounds.
 // Waiting is what Stall spends; on this bus each 10 us pause also costs one 1 us
 // status read, and nothing else may take time.
