@@ -47,8 +47,8 @@ VOID EFIAPI TestBedResultWrite (IN CONST CHAR8 *Text)
 }
 
 VOID EFIAPI TestBedResult (IN CONST CHAR8 *Format, ...)
-                           {
-                           CHAR8   Line[kLineBufferSize];
+{
+  CHAR8   Line[kLineBufferSize];
   VA_LIST Marker;
   VA_START (Marker, Format);
   AsciiVSPrint (Line, sizeof (Line), Format, Marker);
@@ -58,8 +58,8 @@ VOID EFIAPI TestBedResult (IN CONST CHAR8 *Format, ...)
 }
 
 VOID EFIAPI TestBedResultDebugCon (IN CONST CHAR8 *Format, ...)
-                                   {
-                                   CHAR8   Line[kLineBufferSize];
+{
+  CHAR8   Line[kLineBufferSize];
   VA_LIST Marker;
   VA_START (Marker, Format);
   AsciiVSPrint (Line, sizeof (Line), Format, Marker);

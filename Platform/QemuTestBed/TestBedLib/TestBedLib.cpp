@@ -5,7 +5,7 @@
 
 #include <Library/BaseLib.h>
 #include <Library/BaseMemoryLib.h>
-#include <Library/IoLib.h>
+#include <Library/TestBedCommonLib.h>
 #include <Library/PrintLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
@@ -61,10 +61,8 @@ VOID EFIAPI TestBedLog (IN CONST CHAR8 *Format, ...)
   VA_START (Marker, Format);
   AsciiVSPrint (Line, sizeof (Line), Format, Marker);
   VA_END (Marker);
-  for (CONST CHAR8 *Cursor = Line; *Cursor != 0; Cursor++) {
-    IoWrite8 (TEST_BED_DEBUGCON_PORT, (UINT8)*Cursor);
-  }
-  IoWrite8 (TEST_BED_DEBUGCON_PORT, '\n');
+  TestBedResultWrite (Line);
+  TestBedResultWrite ("\n");
 }
 
 VOID EFIAPI TestBedPrint (IN CONST CHAR16 *Format, ...)

@@ -10,15 +10,12 @@
 
 QUOR_EXTERN_C_BEGIN
 
-// QEMU's isa-debugcon port: one machine-readable line per event.
-#define TEST_BED_DEBUGCON_PORT  0x402
-
 // Vendor GUID of the test bed's own non-volatile records.
 #define QUOR_TEST_BED_VARIABLE_GUID \
   { 0x6F0C6F5A, 0x3E0B, 0x4C55, { 0x9B, 0x5E, 0x51, 0x4F, 0x52, 0x54, 0x42, 0x44 } }
 extern EFI_GUID gQuorTestBedVariableGuid;
 
-// Formats an ASCII line and writes it to the debug console port.
+// Formats an ASCII line and writes it, with its line end, to the debug console port.
 VOID EFIAPI TestBedLog (IN CONST CHAR8 *Format, ...);
 // Formats a text and prints it on the console (gST->ConOut).
 VOID EFIAPI TestBedPrint (IN CONST CHAR16 *Format, ...);
