@@ -1,6 +1,7 @@
 // The entry point's publication of the protocol, the version query and the flag query
 // with its cache.
 #include "Sim/FakeIpmiTransport.h"
+#include "Driver/DriverState.h"
 #include "Sim/HostTest.h"
 
 #include <Library/BmcCommandLib.h>
@@ -12,10 +13,7 @@ class ServiceTest : public HostTest {
 protected:
   void SetUp () override
   {
-    mResetToDefaultsPrivate = {};
-    mResetFlagValue         = 0;
-    mResetFlagValid         = 0;
-    mIpmiTransport          = nullptr;
+    RestoreDriverState ();
   }
 
   QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Publish ()

@@ -1,6 +1,7 @@
 // The image's entry sequence as the DXE dispatcher runs it: library constructors in
 // their order, the module entry point, the destructors after a failed entry.
 #include "Devices/DiagnosticsBoard.h"
+#include "Driver/DriverState.h"
 #include "Sim/HostTest.h"
 
 #include <gmock/gmock.h>
@@ -21,9 +22,7 @@ protected:
     mDebugLevel             = 0;
     mDebugLevelSettled      = FALSE;
     mDebugLevelSystemTable  = nullptr;
-    mResetToDefaultsPrivate = {};
-    mResetFlagValid         = 0;
-    mIpmiTransport          = nullptr;
+    RestoreDriverState ();
     // The loader's view: the tables are filled by the image's own constructors.
     gImageHandle = nullptr;
     gST          = nullptr;

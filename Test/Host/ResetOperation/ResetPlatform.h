@@ -9,6 +9,7 @@
 #include "Fakes/FakePlatformSettings.h"
 #include "Fakes/FakePostMessage.h"
 #include "Sim/FakeIpmiTransport.h"
+#include "Driver/DriverState.h"
 #include "Sim/HostTest.h"
 
 #include <Library/BmcCommandLib.h>
@@ -22,14 +23,7 @@ class ResetPlatformTest : public HostTest {
 protected:
   void SetUp () override
   {
-    // Module state back to its load-time values.
-    mResetToDefaultsPrivate = {};
-    mResetFlagValue         = 0;
-    mResetFlagValid         = 0;
-    mIpmiTransport          = nullptr;
-    mFullResetFlagSeen      = 0;
-    mPlatformSettings       = nullptr;
-    mLineWidth              = 79;
+    RestoreDriverState ();
 
     Settings.Log     = &Log;
     Post.Log         = &Log;
