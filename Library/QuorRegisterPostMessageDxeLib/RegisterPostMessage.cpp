@@ -88,9 +88,7 @@ EFI_STATUS EFIAPI RegisterPostMessage (IN UINT32 MessageNumber)
       break;
     }
   }
-  if (!IsMessageFound) {
-    ASSERT (IsMessageFound);
-  }
+  ASSERT (IsMessageFound);
   return Status;
 }
 
