@@ -89,6 +89,7 @@ EFI_STATUS EFIAPI RegisterPostMessage (IN UINT32 MessageNumber)
     }
   }
   ASSERT (IsMessageFound);
+  (VOID)IsMessageFound;
   return Status;
 }
 
