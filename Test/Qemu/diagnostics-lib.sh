@@ -37,15 +37,7 @@ expect_same_assert_lines() { # count
 # Lines holding the fixed strings follow each other in FILE (a console line there
 # ends with CR, so lines are matched by substring).
 expect_serial_order() { # file text...
-  local file=$1 line=0 text found
+  local file=$1
   shift
-  for text in "$@"; do
-    found=$(grep -anF -- "$text" "$file" | awk -F: -v after="$line" '$1 > after { print $1; exit }')
-    if [[ -z $found ]]; then
-      tb_fail "serial lines in order in ${file##*/}: $*" "'$text' missing after line $line" "$(tb_show_log "$file")"
-      return
-    fi
-    line=$found
-  done
-  tb_ok "serial lines in order in ${file##*/}: $*"
+  tb_expect_order_in "$file" -anF "serial lines in order in ${file##*/}" "$@"
 }

@@ -188,18 +188,25 @@ expect_match() { # regex [count] [file]
   fi
 }
 
-# The lines appear in this order (not necessarily next to each other).
-expect_order() { # text...
-  local file=$TB_LOG line=0 text found
+# The lines matching the texts (grep -F with GREP_FLAGS) appear in this order in
+# FILE, not necessarily next to each other.
+tb_expect_order_in() { # file grep-flags what text...
+  local file=$1 flags=$2 what=$3 line=0 text found
+  shift 3
   for text in "$@"; do
-    found=$(grep -nFx -- "$text" "$file" | awk -F: -v after="$line" '$1 > after { print $1; exit }')
+    found=$(grep "$flags" -- "$text" "$file" | awk -F: -v after="$line" '$1 > after { print $1; exit }')
     if [[ -z $found ]]; then
-      tb_fail "lines in order: $*" "'$text' missing after line $line" "$(tb_show_log "$file")"
+      tb_fail "$what: $*" "'$text' missing after line $line" "$(tb_show_log "$file")"
       return
     fi
     line=$found
   done
-  tb_ok "lines in order: $*"
+  tb_ok "$what: $*"
+}
+
+# Whole debugcon lines in this order.
+expect_order() { # text...
+  tb_expect_order_in "$TB_LOG" -nFx "lines in order" "$@"
 }
 
 # The number after KEY= on the first debugcon line that starts with PREFIX.

@@ -35,6 +35,17 @@ VOID ConsoleWrite (CONST CHAR8 *Text)
   }
 }
 
+// One result line to the debugcon port and, when asked, to the console.
+VOID FormatResult (BOOLEAN ToConsole, CONST CHAR8 *Format, VA_LIST Marker)
+{
+  CHAR8 Line[kLineBufferSize];
+  AsciiVSPrint (Line, sizeof (Line), Format, Marker);
+  TestBedResultWrite (Line);
+  if (ToConsole) {
+    ConsoleWrite (Line);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -48,23 +59,18 @@ VOID EFIAPI TestBedResultWrite (IN CONST CHAR8 *Text)
 
 VOID EFIAPI TestBedResult (IN CONST CHAR8 *Format, ...)
 {
-  CHAR8   Line[kLineBufferSize];
   VA_LIST Marker;
   VA_START (Marker, Format);
-  AsciiVSPrint (Line, sizeof (Line), Format, Marker);
+  FormatResult (TRUE, Format, Marker);
   VA_END (Marker);
-  TestBedResultWrite (Line);
-  ConsoleWrite (Line);
 }
 
 VOID EFIAPI TestBedResultDebugCon (IN CONST CHAR8 *Format, ...)
 {
-  CHAR8   Line[kLineBufferSize];
   VA_LIST Marker;
   VA_START (Marker, Format);
-  AsciiVSPrint (Line, sizeof (Line), Format, Marker);
+  FormatResult (FALSE, Format, Marker);
   VA_END (Marker);
-  TestBedResultWrite (Line);
 }
 
 }

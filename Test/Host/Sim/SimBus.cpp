@@ -32,58 +32,52 @@ UINT32 AllOnes (UINTN Width)
 
 }
 
-UINT32 SimBus::IoRead (UINTN Port, UINTN Width)
+// One read or write on the bus: timed, offered to the devices in order until one
+// claims it, and recorded. A read nobody claims gives all ones.
+template <typename Claim>
+UINT32 SimBus::Access (BusAccessKind Kind, UINTN Address, UINTN Width, UINT32 Value, Claim Claimed)
 {
-  NowNs       += AccessNs;
-  UINT32 Value = AllOnes (Width);
+  NowNs += AccessNs;
+  bool Read = Kind == BusAccessKind::IoRead || Kind == BusAccessKind::MmioRead;
+  Value     = Read ? AllOnes (Width) : Value & AllOnes (Width);
+  if (!Read) {
+    Log.push_back ({ Kind, Address, Width, Value, NowNs });
+  }
   for (BusDevice *Device : mDevices) {
-    UINT32 Answer = 0;
-    if (Device->IoRead (Port, Width, Answer)) {
-      Value = Answer & AllOnes (Width);
+    UINT32 Answer = Value;
+    if (Claimed (*Device, Answer)) {
+      Value = Read ? Answer & AllOnes (Width) : Value;
       break;
     }
   }
-  Log.push_back ({ BusAccessKind::IoRead, Port, Width, Value, NowNs });
+  if (Read) {
+    Log.push_back ({ Kind, Address, Width, Value, NowNs });
+  }
   return Value;
+}
+
+UINT32 SimBus::IoRead (UINTN Port, UINTN Width)
+{
+  return Access (BusAccessKind::IoRead, Port, Width, 0,
+                 [&] (BusDevice &Device, UINT32 &Answer) { return Device.IoRead (Port, Width, Answer); });
 }
 
 void SimBus::IoWrite (UINTN Port, UINTN Width, UINT32 Value)
 {
-  NowNs += AccessNs;
-  Value &= AllOnes (Width);
-  Log.push_back ({ BusAccessKind::IoWrite, Port, Width, Value, NowNs });
-  for (BusDevice *Device : mDevices) {
-    if (Device->IoWrite (Port, Width, Value)) {
-      break;
-    }
-  }
+  Access (BusAccessKind::IoWrite, Port, Width, Value,
+          [&] (BusDevice &Device, UINT32 &Written) { return Device.IoWrite (Port, Width, Written); });
 }
 
 UINT32 SimBus::MmioRead (UINTN Address, UINTN Width)
 {
-  NowNs       += AccessNs;
-  UINT32 Value = AllOnes (Width);
-  for (BusDevice *Device : mDevices) {
-    UINT32 Answer = 0;
-    if (Device->MmioRead (Address, Width, Answer)) {
-      Value = Answer & AllOnes (Width);
-      break;
-    }
-  }
-  Log.push_back ({ BusAccessKind::MmioRead, Address, Width, Value, NowNs });
-  return Value;
+  return Access (BusAccessKind::MmioRead, Address, Width, 0,
+                 [&] (BusDevice &Device, UINT32 &Answer) { return Device.MmioRead (Address, Width, Answer); });
 }
 
 void SimBus::MmioWrite (UINTN Address, UINTN Width, UINT32 Value)
 {
-  NowNs += AccessNs;
-  Value &= AllOnes (Width);
-  Log.push_back ({ BusAccessKind::MmioWrite, Address, Width, Value, NowNs });
-  for (BusDevice *Device : mDevices) {
-    if (Device->MmioWrite (Address, Width, Value)) {
-      break;
-    }
-  }
+  Access (BusAccessKind::MmioWrite, Address, Width, Value,
+          [&] (BusDevice &Device, UINT32 &Written) { return Device.MmioWrite (Address, Width, Written); });
 }
 
 std::vector<BusAccess> SimBus::AccessesTo (UINTN Address) const

@@ -70,6 +70,9 @@ public:
   static SimBus *Current;
 
 private:
+  template <typename Claim>
+  UINT32 Access (BusAccessKind Kind, UINTN Address, UINTN Width, UINT32 Value, Claim Claimed);
+
   std::vector<BusDevice *> mDevices;
 };
 
