@@ -4,6 +4,9 @@
   a device path naming this module) and the OEM-ID defaults protocol restores the OEM
   identification. The boot order is marked for defaults in a settings variable.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include "QuorIpmiResetToDefaultsDxe.h"
 
 #include <Library/BaseMemoryLib.h>
@@ -13,6 +16,7 @@
 #include <Library/UefiDriverEntryPoint.h>
 #include <Protocol/DefaultsLoad.h>
 #include <Protocol/OemIdDefaults.h>
+}
 
 namespace {
 
@@ -51,7 +55,7 @@ EFI_STATUS EFIAPI ApplySettingsDefaults (VOID)
   Requester.Reset ();
 
   UINT8 ApplyBootOrderDefaults = 1;
-  (VOID)SetSettingsVariable (u"ApplyBootOrderDefaults", &ApplyBootOrderDefaults, sizeof (ApplyBootOrderDefaults));
+  (VOID)SetSettingsVariable (QUOR_TEXT ("ApplyBootOrderDefaults"), &ApplyBootOrderDefaults, sizeof (ApplyBootOrderDefaults));
   return EFI_SUCCESS;
 }
 

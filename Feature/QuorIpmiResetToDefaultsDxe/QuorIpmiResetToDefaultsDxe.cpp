@@ -2,11 +2,15 @@
   Driver entry and the Reset-to-Defaults protocol's version and flag queries. The
   entry point only publishes the protocol; all work happens in calls made into it.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include "QuorIpmiResetToDefaultsDxe.h"
 
 #include <Library/BmcCommandLib.h>
 #include <Library/DebugLib.h>
 #include <Library/UefiBootServicesTableLib.h>
+}
 
 extern "C" {
 

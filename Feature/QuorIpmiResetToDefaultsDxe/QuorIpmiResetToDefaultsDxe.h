@@ -5,10 +5,13 @@
 #ifndef QUOR_IPMI_RESET_TO_DEFAULTS_DXE_H_
 #define QUOR_IPMI_RESET_TO_DEFAULTS_DXE_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 #include <Protocol/QuorIpmiResetToDefaults.h>
 
-QUOR_EXTERN_C_BEGIN
 
 // "RTDi" in memory order.
 #define RESET_TO_DEFAULTS_PRIVATE_SIGNATURE  SIGNATURE_32 ('R', 'T', 'D', 'i')
@@ -34,6 +37,9 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
 EFI_STATUS EFIAPI ApplySettingsDefaults (VOID);
 EFI_STATUS EFIAPI ApplyOemIdDefaults (VOID);
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -3,6 +3,9 @@
   applies the requested defaults, records the outcome as a POST message and, when all
   went well, announces the reboot and cold-resets the machine.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include "QuorIpmiResetToDefaultsDxe.h"
 
 #include <Library/BmcCommandLib.h>
@@ -11,6 +14,7 @@
 #include <Library/SettingsVariableLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
+}
 
 namespace {
 
@@ -55,7 +59,7 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
   UINT8 Flag = 0;
   Status = GetResetToDefaultsFlag (&mResetToDefaultsPrivate.Protocol, &Flag);
   if (EFI_ERROR (Status)) {
-    ConsolePrint (u"ERROR: Could not read Varn 'Reset to Defaults' flag: %r.\n", Status);
+    ConsolePrint (QUOR_TEXT ("ERROR: Could not read Varn 'Reset to Defaults' flag: %r.\n"), Status);
     return Status;
   }
   if (Flag != kFlagFullReset && Flag != kFlagOemIdDefaults) {
@@ -68,7 +72,7 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
   UINT8 SecondResult;
   Status = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult, &SecondResult);
   if (EFI_ERROR (Status)) {
-    ConsolePrint (u"ERROR: Could not clear Varn 'Reset to Defaults' flag: %r.\n", Status);
+    ConsolePrint (QUOR_TEXT ("ERROR: Could not clear Varn 'Reset to Defaults' flag: %r.\n"), Status);
     return Status;
   }
 
@@ -86,13 +90,13 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
   (VOID)RegisterPostMessage (kPostMessageDefaultsApplied);
 
   if (EFI_ERROR (OemIdStatus)) {
-    ConsolePrint (u"ERROR: Failed to apply OEM ID default values: %r.\n", OemIdStatus);
+    ConsolePrint (QUOR_TEXT ("ERROR: Failed to apply OEM ID default values: %r.\n"), OemIdStatus);
     return OemIdStatus;
   }
 
   PrepareBmcForReboot (GetBmcSupportLevel ());
 
-  PrintWrappedText (u"\nRebooting ...");
+  PrintWrappedText (QUOR_TEXT ("\nRebooting ..."));
   gBS->Stall (kRebootNoticeDelay);
   gRT->ResetSystem (EfiResetCold, EFI_SUCCESS, 0, nullptr);
 

@@ -6,10 +6,13 @@
 #ifndef QUOR_BMC_COMMAND_LIB_H_
 #define QUOR_BMC_COMMAND_LIB_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 #include <Protocol/QuorIpmiTransport.h>
 
-QUOR_EXTERN_C_BEGIN
 
 // One BMC command: NetFn, LUN, command code and the sizes of its two buffers.
 typedef struct {
@@ -20,7 +23,7 @@ typedef struct {
   UINT8  ResponseSize;
 } IPMI_COMMAND_DESCRIPTOR;
 
-QUOR_STATIC_ASSERT (sizeof (IPMI_COMMAND_DESCRIPTOR) == 5, "command descriptor layout");
+STATIC_ASSERT (sizeof (IPMI_COMMAND_DESCRIPTOR) == 5, "command descriptor layout");
 
 #define IPMI_NETFN_OEM                 0x30
 #define IPMI_NETFN_STORAGE             0x0A
@@ -64,6 +67,9 @@ EFI_STATUS EFIAPI VerifyVeepromCommonRegion (OUT UINT8 *RegionInvalid);
 EFI_STATUS EFIAPI ClearBmcCmosInitFlag (VOID);
 EFI_STATUS EFIAPI GetBmcCmosInitFlag (IN OUT UINT8 *Flag);
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

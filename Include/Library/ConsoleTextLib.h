@@ -7,9 +7,12 @@
 #ifndef QUOR_CONSOLE_TEXT_LIB_H_
 #define QUOR_CONSOLE_TEXT_LIB_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 
-QUOR_EXTERN_C_BEGIN
 
 // Longest console line the line buffer holds, without its CR LF and NUL.
 #define CONSOLE_TEXT_MAX_LINE_WIDTH  256
@@ -49,6 +52,9 @@ EFI_STATUS EFIAPI PrintToSerialConsole (IN CONST CHAR16 *Text);
 // caller frees the buffer with FreePool.
 VOID *EFIAPI ReadVariableToPool (IN CONST CHAR16 *Name, IN CONST EFI_GUID *Guid, OUT UINTN *Size);
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

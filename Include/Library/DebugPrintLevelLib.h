@@ -6,11 +6,14 @@
 #ifndef QUOR_DEBUG_PRINT_LEVEL_LIB_H_
 #define QUOR_DEBUG_PRINT_LEVEL_LIB_H_
 
-#include <Uefi.h>
-#include <Library/DebugPrintErrorLevelLib.h>
-#include <Protocol/DebugMask.h>
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-QUOR_EXTERN_C_BEGIN
+#include <PiDxe.h>
+#include <Library/DebugPrintErrorLevelLib.h>
+#include <Guid/DebugMask.h>
+
 
 // Settles the level from a preset or the debug-level HOB, installs the Debug Mask
 // protocol on ImageHandle and makes the first level query. Returns the status of
@@ -29,6 +32,9 @@ extern UINT32                   mPresetDebugLevel;
 extern UINT64                   mPresetDebugLevelWord;
 extern EFI_DEBUG_MASK_PROTOCOL  mDebugMaskInterface;
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

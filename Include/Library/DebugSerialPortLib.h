@@ -5,13 +5,17 @@
 #ifndef QUOR_DEBUG_SERIAL_PORT_LIB_H_
 #define QUOR_DEBUG_SERIAL_PORT_LIB_H_
 
-#include <Base.h>
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#include <Uefi.h>
 #include <Library/SerialPortLib.h>
 
-QUOR_EXTERN_C_BEGIN
 
-// Library constructor: initialises the debug UARTs; returns SerialPortInitialize's status.
-RETURN_STATUS EFIAPI DebugSerialPortLibConstructor (VOID);
+// Library constructor: initialises the debug UARTs; returns SerialPortInitialize's
+// status. Neither argument is used.
+EFI_STATUS EFIAPI DebugSerialPortLibConstructor (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
 
 // The serial register base of the configured UART; 0 when there is no usable UART.
 UINTN   EFIAPI GetSerialRegisterBase (VOID);
@@ -21,6 +25,9 @@ BOOLEAN EFIAPI SerialPortWritable (IN UINTN Base);
 UINT8   EFIAPI SerialPortReadRegister (IN UINTN Base, IN UINTN Offset);
 UINT8   EFIAPI SerialPortWriteRegister (IN UINTN Base, IN UINTN Offset, IN UINT8 Value);
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -5,9 +5,12 @@
 #ifndef QUOR_REGISTER_POST_MESSAGE_LIB_H_
 #define QUOR_REGISTER_POST_MESSAGE_LIB_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 
-QUOR_EXTERN_C_BEGIN
 
 // Longest message identifier a catalogue record may carry, in characters.
 #define POST_MESSAGE_ID_MAX_LENGTH  8
@@ -19,6 +22,9 @@ QUOR_EXTERN_C_BEGIN
 // POST_MESSAGE_ID_MAX_LENGTH characters.
 EFI_STATUS EFIAPI RegisterPostMessage (IN UINT32 MessageNumber);
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -5,10 +5,13 @@
 #ifndef QUOR_SETTINGS_VARIABLE_LIB_H_
 #define QUOR_SETTINGS_VARIABLE_LIB_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 #include <Protocol/PlatformSettings.h>
 
-QUOR_EXTERN_C_BEGIN
 
 // Support levels reported by GetBmcSupportLevel.
 #define BMC_SUPPORT_LEVEL_OPENBMC        1
@@ -32,6 +35,9 @@ EFI_STATUS EFIAPI SetSettingsVariable (IN CONST CHAR16 *Name, IN VOID *Data, IN 
 // PcdBmcFirmwareResetEnabled.
 UINT32 EFIAPI GetBmcSupportLevel (VOID);
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

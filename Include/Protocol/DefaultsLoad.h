@@ -4,9 +4,12 @@
 #ifndef QUOR_DEFAULTS_LOAD_PROTOCOL_H_
 #define QUOR_DEFAULTS_LOAD_PROTOCOL_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 
-QUOR_EXTERN_C_BEGIN
 
 #define DEFAULTS_LOAD_PROTOCOL_GUID \
   { 0x040D2B3F, 0x0FAE, 0x47D7, { 0x9D, 0x6C, 0xBF, 0xA2, 0x88, 0x26, 0xA5, 0x55 } }
@@ -26,6 +29,9 @@ struct _DEFAULTS_LOAD_PROTOCOL {
 
 extern EFI_GUID gDefaultsLoadProtocolGuid;
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

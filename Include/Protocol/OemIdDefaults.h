@@ -4,9 +4,12 @@
 #ifndef QUOR_OEM_ID_DEFAULTS_PROTOCOL_H_
 #define QUOR_OEM_ID_DEFAULTS_PROTOCOL_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 
-QUOR_EXTERN_C_BEGIN
 
 #define OEM_ID_DEFAULTS_PROTOCOL_GUID \
   { 0xE8DEEEB0, 0x8804, 0x4CB9, { 0xA2, 0x29, 0x08, 0xD4, 0xF3, 0xB5, 0x9E, 0x12 } }
@@ -25,10 +28,13 @@ struct _OEM_ID_DEFAULTS_PROTOCOL {
   OEM_ID_APPLY_DEFAULTS  ApplyOemIdDefaults;
 };
 
-QUOR_STATIC_ASSERT (OFFSET_OF (OEM_ID_DEFAULTS_PROTOCOL, ApplyOemIdDefaults) == 0x98, "OEM-ID protocol layout");
+STATIC_ASSERT (OFFSET_OF (OEM_ID_DEFAULTS_PROTOCOL, ApplyOemIdDefaults) == 0x98, "OEM-ID protocol layout");
 
 extern EFI_GUID gOemIdDefaultsProtocolGuid;
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

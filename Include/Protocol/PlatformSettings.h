@@ -4,9 +4,12 @@
 #ifndef QUOR_PLATFORM_SETTINGS_PROTOCOL_H_
 #define QUOR_PLATFORM_SETTINGS_PROTOCOL_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 
-QUOR_EXTERN_C_BEGIN
 
 #define PLATFORM_SETTINGS_PROTOCOL_GUID \
   { 0x85A3C2A8, 0x0B8A, 0x41D9, { 0x91, 0x53, 0x14, 0x47, 0xAC, 0x37, 0x5E, 0xFF } }
@@ -50,12 +53,15 @@ struct _PLATFORM_SETTINGS_PROTOCOL {
   PLATFORM_SETTINGS_WRITE  WriteSettingsVariable;
 };
 
-QUOR_STATIC_ASSERT (OFFSET_OF (PLATFORM_SETTINGS_PROTOCOL, ReadSettingsVariable) == 8, "settings protocol layout");
-QUOR_STATIC_ASSERT (OFFSET_OF (PLATFORM_SETTINGS_PROTOCOL, WriteSettingsVariable) == 0x20, "settings protocol layout");
+STATIC_ASSERT (OFFSET_OF (PLATFORM_SETTINGS_PROTOCOL, ReadSettingsVariable) == 8, "settings protocol layout");
+STATIC_ASSERT (OFFSET_OF (PLATFORM_SETTINGS_PROTOCOL, WriteSettingsVariable) == 0x20, "settings protocol layout");
 
 extern EFI_GUID gPlatformSettingsProtocolGuid;
 extern EFI_GUID gPlatformSettingsVariableGuid;
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

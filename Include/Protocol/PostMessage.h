@@ -5,9 +5,12 @@
 #ifndef QUOR_POST_MESSAGE_PROTOCOL_H_
 #define QUOR_POST_MESSAGE_PROTOCOL_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 
-QUOR_EXTERN_C_BEGIN
 
 #define POST_MESSAGE_PROTOCOL_GUID \
   { 0xB233061C, 0xA140, 0x43BF, { 0xB1, 0x27, 0x22, 0xD9, 0x3A, 0xA6, 0x02, 0xA7 } }
@@ -24,12 +27,12 @@ typedef struct {
   CHAR16  *MessageSuffix;
 } POST_MESSAGE_ENTRY;
 
-QUOR_STATIC_ASSERT (sizeof (POST_MESSAGE_ENTRY) == 40, "catalogue record layout");
-QUOR_STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageType) == 4, "catalogue record layout");
-QUOR_STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageAttribute) == 8, "catalogue record layout");
-QUOR_STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageId) == 16, "catalogue record layout");
-QUOR_STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageText) == 24, "catalogue record layout");
-QUOR_STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageSuffix) == 32, "catalogue record layout");
+STATIC_ASSERT (sizeof (POST_MESSAGE_ENTRY) == 40, "catalogue record layout");
+STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageType) == 4, "catalogue record layout");
+STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageAttribute) == 8, "catalogue record layout");
+STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageId) == 16, "catalogue record layout");
+STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageText) == 24, "catalogue record layout");
+STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageSuffix) == 32, "catalogue record layout");
 
 typedef EFI_STATUS (EFIAPI *POST_MESSAGE_REGISTER)(
   IN UINT32  MessageType,
@@ -53,10 +56,13 @@ typedef struct {
   POST_MESSAGE_GET_TABLE  GetMessageTable;
 } POST_MESSAGE_PROTOCOL;
 
-QUOR_STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_PROTOCOL, GetMessageTable) == 24, "POST message protocol layout");
+STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_PROTOCOL, GetMessageTable) == 24, "POST message protocol layout");
 
 extern EFI_GUID gPostMessageProtocolGuid;
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -5,9 +5,12 @@
 #ifndef QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_H_
 #define QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 
-QUOR_EXTERN_C_BEGIN
 
 #define QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_GUID \
   { 0x4CBC1281, 0xD138, 0x4C26, { 0xAD, 0xB8, 0xED, 0x77, 0x07, 0x3F, 0xC1, 0x9D } }
@@ -39,12 +42,15 @@ struct _QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL {
   QUOR_RESET_TO_DEFAULTS_GET_FLAG     GetResetToDefaultsFlag;
 };
 
-QUOR_STATIC_ASSERT (OFFSET_OF (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL, ResetToDefaults) == 8, "protocol layout");
-QUOR_STATIC_ASSERT (OFFSET_OF (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL, GetResetToDefaultsFlag) == 16, "protocol layout");
-QUOR_STATIC_ASSERT (sizeof (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL) == 24, "protocol layout");
+STATIC_ASSERT (OFFSET_OF (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL, ResetToDefaults) == 8, "protocol layout");
+STATIC_ASSERT (OFFSET_OF (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL, GetResetToDefaultsFlag) == 16, "protocol layout");
+STATIC_ASSERT (sizeof (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL) == 24, "protocol layout");
 
 extern EFI_GUID gQuorIpmiResetToDefaultsProtocolGuid;
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

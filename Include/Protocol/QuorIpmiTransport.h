@@ -5,9 +5,12 @@
 #ifndef QUOR_IPMI_TRANSPORT_PROTOCOL_H_
 #define QUOR_IPMI_TRANSPORT_PROTOCOL_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 
-QUOR_EXTERN_C_BEGIN
 
 #define QUOR_IPMI_TRANSPORT_PROTOCOL_GUID \
   { 0xD5CEF563, 0x1289, 0x4677, { 0xA5, 0x92, 0xB9, 0xB6, 0x12, 0xB9, 0x44, 0xF9 } }
@@ -32,10 +35,13 @@ struct _QUOR_IPMI_TRANSPORT_PROTOCOL {
 
 #define QUOR_IPMI_TRANSPORT_PROTOCOL_REVISION  0x00010000
 
-QUOR_STATIC_ASSERT (OFFSET_OF (QUOR_IPMI_TRANSPORT_PROTOCOL, SendIpmiCommand) == 8, "transport layout");
+STATIC_ASSERT (OFFSET_OF (QUOR_IPMI_TRANSPORT_PROTOCOL, SendIpmiCommand) == 8, "transport layout");
 
 extern EFI_GUID gQuorIpmiTransportProtocolGuid;
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

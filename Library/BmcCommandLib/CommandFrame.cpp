@@ -2,10 +2,14 @@
   The frame every BMC command is sent in: the cached transport, and the zeroed pool
   buffers of a command descriptor's sizes.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/BmcCommandLib.h>
 #include <Library/DebugLib.h>
 #include <Library/MemoryAllocationLib.h>
 #include <Library/UefiBootServicesTableLib.h>
+}
 
 extern "C" {
 

@@ -3,12 +3,16 @@
   the CMOS-init flag the BMC keeps in its VEEPROM (FRU device 0xFE) behind a
   "COMMON" region marker.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/BaseMemoryLib.h>
 #include <Library/BmcCommandLib.h>
 #include <Library/ConsoleTextLib.h>
 #include <Library/DebugLib.h>
 #include <Library/MemoryAllocationLib.h>
 #include <Library/UefiBootServicesTableLib.h>
+}
 
 namespace {
 
@@ -118,10 +122,10 @@ EFI_STATUS EFIAPI SendBmcFirmwareUpdateReset (VOID)
     return Status;
   }
   // The operator on the serial console sees the BMC go away and why.
-  (VOID)PrintToSerialConsole (u"\r\nIssuing BMC FW Update Reset \r\n\n");
+  (VOID)PrintToSerialConsole (QUOR_TEXT ("\r\nIssuing BMC FW Update Reset \r\n\n"));
   Status = Frame.Send ("BMC Firmware update reset failed with Completion Code: 0x%x.\n");
   if (EFI_ERROR (Status)) {
-    (VOID)PrintToSerialConsole (u"\r\nBMC FW Update Reset Failed \r\n\n");
+    (VOID)PrintToSerialConsole (QUOR_TEXT ("\r\nBMC FW Update Reset Failed \r\n\n"));
   }
   return Status;
 }

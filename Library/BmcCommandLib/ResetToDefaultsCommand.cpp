@@ -2,12 +2,15 @@
   The OEM Reset-to-Defaults flag command (NetFn 0x30, command 0xA9): read, clear and
   set the one-byte request flag the BMC holds.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/BmcCommandLib.h>
 #include <Library/PcdLib.h>
+}
 
 // Whether a set CMOS-init flag in the BMC's VEEPROM turns a flag read into a full
 // reset; off unless the platform's build turns it on.
-QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled)
 
 namespace {
 

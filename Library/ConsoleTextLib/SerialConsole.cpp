@@ -2,6 +2,9 @@
   Notices for the operator at the serial console only: the console-out device whose
   "ConOut" instance passes through a UART gets the text, unchanged.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Guid/GlobalVariable.h>
 #include <Library/ConsoleTextLib.h>
 #include <Library/DevicePathLib.h>
@@ -9,6 +12,7 @@
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
 #include <Protocol/DevicePath.h>
+}
 
 namespace {
 
@@ -54,7 +58,7 @@ VOID *EFIAPI ReadVariableToPool (IN CONST CHAR16 *Name, IN CONST EFI_GUID *Guid,
 EFI_STATUS EFIAPI PrintToSerialConsole (IN CONST CHAR16 *Text)
 {
   UINTN                                ConOutSize;
-  PoolBuffer<EFI_DEVICE_PATH_PROTOCOL> ConOut (ReadVariableToPool (u"ConOut", &gEfiGlobalVariableGuid, &ConOutSize));
+  PoolBuffer<EFI_DEVICE_PATH_PROTOCOL> ConOut (ReadVariableToPool (QUOR_TEXT ("ConOut"), &gEfiGlobalVariableGuid, &ConOutSize));
   if (ConOut.IsNull ()) {
     return EFI_UNSUPPORTED;
   }

@@ -3,11 +3,15 @@
   the width when a word is longer than a line; line feeds become CR LF; every line is
   one OutputString call on gST->ConOut. Printing uses module buffers only.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/ConsoleTextLib.h>
 #include <Library/BaseLib.h>
 #include <Library/BaseMemoryLib.h>
 #include <Library/PrintLib.h>
 #include <Library/UefiBootServicesTableLib.h>
+}
 
 namespace {
 

@@ -3,10 +3,14 @@
   once, at the first query made at TPL_CALLBACK or below, from the "EFIDebug"
   variable or the CMOS debug level bytes.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/DebugPrintLevelLib.h>
 
-#include <Guid/GenericVariable.h>
+#include <Guid/DebugMask.h>
 #include <Library/IoLib.h>
+}
 
 extern "C" {
 
@@ -24,8 +28,6 @@ constexpr UINTN kCmosIndexPort = 0x70;
 constexpr UINTN kCmosDataPort  = 0x71;
 // The level's bytes, least significant first.
 constexpr UINT8 kCmosDebugLevelIndexes[] = { 0x7A, 0x7B, 0x7C, 0x7D };
-
-CHAR16 mEfiDebugVariableName[] = u"EFIDebug";
 
 UINT32 ReadCmosDebugLevel ()
 {
@@ -61,7 +63,7 @@ UINT32 EFIAPI GetDebugPrintErrorLevel (VOID)
   UINT64     Variable = 0;
   UINTN      Size     = sizeof (Variable);
   EFI_STATUS Status   = mDebugLevelSystemTable->RuntimeServices->GetVariable (
-                          mEfiDebugVariableName, &gEfiGenericVariableGuid, nullptr, &Size, &Variable);
+                          QUOR_TEXT ("EFIDebug"), &gEfiGenericVariableGuid, nullptr, &Size, &Variable);
   if (Status == EFI_NOT_AVAILABLE_YET) {
     // Variable services are not up yet: a later query looks again.
     return mDebugLevel;

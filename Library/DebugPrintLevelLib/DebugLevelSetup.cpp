@@ -3,12 +3,17 @@
   preset or the debug-level HOB of the earlier boot phase, and the Debug Mask
   protocol on the image handle.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/DebugPrintLevelLib.h>
 
-#include <Guid/GenericVariable.h>
+#include <Guid/DebugMask.h>
 #include <Library/BaseLib.h>
 #include <Library/BaseMemoryLib.h>
+#include <Guid/HobList.h>
 #include <Pi/PiHob.h>
+}
 
 namespace {
 

@@ -1,7 +1,11 @@
 /** @file
   The EFI Debug Mask protocol: lets other components read and change the level.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/DebugPrintLevelLib.h>
+}
 
 extern "C" {
 

@@ -2,9 +2,17 @@
   The dead loop after an assertion report: marked on port 0xE8 when it begins and
   when a debugger has ended it by writing its counter.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/BaseLib.h>
-#include <Library/HostSimulation.h>
 #include <Library/IoLib.h>
+}
+
+#ifdef QUOR_HOST_BUILD
+// The host simulation ends the loop through this hook, as a debugger would.
+extern "C" VOID HostDeadLoopPass (volatile UINTN *Counter);
+#endif
 
 namespace {
 

@@ -2,6 +2,9 @@
   The image's DebugLib instance: debug messages and assertion reports formatted on
   the stack and written to the debug UARTs, filtered by the run-time level.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/DebugLib.h>
 
 #include <Library/BaseLib.h>
@@ -9,10 +12,8 @@
 #include <Library/DebugSerialPortLib.h>
 #include <Library/PcdLib.h>
 #include <Library/PrintLib.h>
-#include <Library/UefiDriverEntryPoint.h>
+}
 
-QUOR_DECLARE_FIXED_PCD (UINT8, PcdDebugPropertyMask)
-QUOR_DECLARE_FIXED_PCD (UINT32, PcdFixedDebugPrintErrorLevel)
 
 namespace {
 
@@ -33,7 +34,7 @@ VOID WriteText (CHAR8 *Text)
 
 extern "C" {
 
-RETURN_STATUS EFIAPI DebugSerialPortLibConstructor (VOID)
+EFI_STATUS EFIAPI DebugSerialPortLibConstructor (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   return SerialPortInitialize ();
 }

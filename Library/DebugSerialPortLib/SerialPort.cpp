@@ -2,11 +2,15 @@
   The debug serial port: two 16550 UARTs at 0x3F8 and 0x2F8 driven as one output,
   at the baud rate that CMOS byte 0x6F selects.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include "SerialPortInternal.h"
 
 #include <Library/IoLib.h>
 #include <Library/PciLib.h>
 #include <Library/PlatformHookLib.h>
+}
 
 using namespace SerialPortInternal;
 

@@ -4,20 +4,12 @@
 #ifndef QUOR_DEBUG_SERIAL_PORT_INTERNAL_H_
 #define QUOR_DEBUG_SERIAL_PORT_INTERNAL_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Library/DebugSerialPortLib.h>
 #include <Library/PcdLib.h>
-
-QUOR_DECLARE_FIXED_PCD (UINT64, PcdSerialRegisterBase)
-QUOR_DECLARE_FIXED_PCD (UINT8, PcdSerialLineControl)
-QUOR_DECLARE_FIXED_PCD (UINT8, PcdSerialFifoControl)
-QUOR_DECLARE_FIXED_PCD (UINT32, PcdSerialExtendedTxFifoSize)
-QUOR_DECLARE_FIXED_PCD (UINT32, PcdSerialRegisterStride)
-QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdSerialUseMmio)
-QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdSerialUseHardwareFlowControl)
-QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdSerialDetectCable)
-// PCI location records of a UART behind bridges (device, function, PM offset);
-// a device byte of 0xFF ends the list.
-QUOR_EXTERN_C_BEGIN extern QUOR_PCD_STORAGE UINT8 _gPcd_FixedAtBuild_PcdSerialPciDeviceInfo[]; QUOR_EXTERN_C_END
 
 namespace SerialPortInternal {
 
@@ -47,5 +39,9 @@ constexpr UINT8 kFcrEnableAndClear = 0x07;
 constexpr UINT8 kPciDeviceListEnd = 0xFF;
 
 }
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

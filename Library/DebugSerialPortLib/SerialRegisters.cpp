@@ -1,9 +1,13 @@
 /** @file
   UART register access, the serial register base and the flow-control test.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include "SerialPortInternal.h"
 
 #include <Library/IoLib.h>
+}
 
 using namespace SerialPortInternal;
 
@@ -26,7 +30,7 @@ UINT8 EFIAPI SerialPortWriteRegister (IN UINTN Base, IN UINTN Offset, IN UINT8 V
 // build and counts as no usable UART.
 UINTN EFIAPI GetSerialRegisterBase (VOID)
 {
-  if (_gPcd_FixedAtBuild_PcdSerialPciDeviceInfo[0] == kPciDeviceListEnd) {
+  if (((CONST UINT8 *)PcdGetPtr (PcdSerialPciDeviceInfo))[0] == kPciDeviceListEnd) {
     return (UINTN)FixedPcdGet64 (PcdSerialRegisterBase);
   }
   return 0;

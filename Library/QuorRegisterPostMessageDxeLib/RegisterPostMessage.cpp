@@ -4,39 +4,45 @@
   buffers go to the protocol's RegisterMessage. For transient messages the buffers are
   freed after the call; for every other type the protocol keeps them.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/QuorRegisterPostMessageLib.h>
 #include <Library/BaseLib.h>
 #include <Library/DebugLib.h>
 #include <Library/MemoryAllocationLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/PostMessage.h>
+}
 
 namespace {
 
 // The identifier copy: at most POST_MESSAGE_ID_MAX_LENGTH characters and a NUL.
 constexpr UINTN kIdentifierCopySize = (POST_MESSAGE_ID_MAX_LENGTH + 1) * sizeof (CHAR16);
 
-constexpr CONST CHAR16 *kIdSeparator = u": ";
-
 EFI_STATUS RegisterEntry (IN POST_MESSAGE_PROTOCOL *PostMessage, IN CONST POST_MESSAGE_ENTRY *Entry)
 {
+  CONST CHAR16 *IdSeparator = QUOR_TEXT (": ");
+
   // An identifier that does not fit the copy lies outside the catalogue format.
   if (StrLen (Entry->MessageId) > POST_MESSAGE_ID_MAX_LENGTH) {
     return EFI_BAD_BUFFER_SIZE;
   }
 
   UINTN  FinalMsgSize = StrSize (Entry->MessageText) + StrSize (Entry->MessageSuffix) + StrSize (Entry->MessageId) +
-                        StrSize (kIdSeparator);
+                        StrSize (IdSeparator);
   CHAR16 *FinalMsg    = (CHAR16 *)AllocateZeroPool (FinalMsgSize);
   ASSERT (FinalMsg != NULL);
   if (FinalMsg == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
   PoolBuffer<CHAR16> FinalMsgOwner (FinalMsg);
-  StrCat (FinalMsg, Entry->MessageId);
-  StrCat (FinalMsg, kIdSeparator);
-  StrCat (FinalMsg, Entry->MessageText);
-  StrCat (FinalMsg, Entry->MessageSuffix);
+  // The buffer has room for all four texts: these appends cannot fail.
+  UINTN FinalMsgLength = FinalMsgSize / sizeof (CHAR16);
+  StrCatS (FinalMsg, FinalMsgLength, Entry->MessageId);
+  StrCatS (FinalMsg, FinalMsgLength, IdSeparator);
+  StrCatS (FinalMsg, FinalMsgLength, Entry->MessageText);
+  StrCatS (FinalMsg, FinalMsgLength, Entry->MessageSuffix);
 
   CHAR16 *FinalOxulId = (CHAR16 *)AllocateZeroPool (kIdentifierCopySize);
   ASSERT (FinalOxulId != NULL);
@@ -44,7 +50,7 @@ EFI_STATUS RegisterEntry (IN POST_MESSAGE_PROTOCOL *PostMessage, IN CONST POST_M
     return EFI_OUT_OF_RESOURCES;
   }
   PoolBuffer<CHAR16> FinalOxulIdOwner (FinalOxulId);
-  StrCpy (FinalOxulId, Entry->MessageId);
+  StrCpyS (FinalOxulId, kIdentifierCopySize / sizeof (CHAR16), Entry->MessageId);
 
   EFI_STATUS Status = PostMessage->RegisterMessage (Entry->MessageType, Entry->MessageNumber, FinalOxulId, FinalMsg,
                                                     0, 0, Entry->MessageAttribute);

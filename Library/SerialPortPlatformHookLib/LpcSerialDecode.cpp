@@ -3,10 +3,14 @@
   registers, reached through the P2SB's sideband window, and the LPC bridge's own
   decode registers.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include "SerialPortPlatformHook.h"
 
 #include <Library/BaseLib.h>
 #include <Library/IoLib.h>
+}
 
 namespace {
 

@@ -5,10 +5,13 @@
 #ifndef QUOR_SERIAL_PORT_PLATFORM_HOOK_H_
 #define QUOR_SERIAL_PORT_PLATFORM_HOOK_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Base.h>
 #include <Library/PlatformHookLib.h>
 
-QUOR_EXTERN_C_BEGIN
 
 // Opens the decode of 0x3F8-0x3FF, 0x2F8-0x2FF and the Super I/O ports, then
 // enables the Super I/O UARTs.
@@ -16,6 +19,9 @@ VOID EFIAPI ProgramLpcSerialDecode (VOID);
 // Configures and activates both Super I/O UARTs unless one is already active.
 VOID EFIAPI EnableSioSerialPorts (VOID);
 
-QUOR_EXTERN_C_END
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

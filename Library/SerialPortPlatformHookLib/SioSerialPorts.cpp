@@ -2,9 +2,13 @@
   The Super I/O's serial logical devices: device 3 as the UART at 0x3F8 (IRQ 4) and
   device 2 as the UART at 0x2F8 (IRQ 3), configured unless one is already active.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include "SerialPortPlatformHook.h"
 
 #include <Library/IoLib.h>
+}
 
 namespace {
 

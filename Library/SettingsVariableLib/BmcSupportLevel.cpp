@@ -2,18 +2,21 @@
   The kind of BMC firmware the machine runs, as the "BmcSupportLevel" settings
   variable names it.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/PcdLib.h>
 #include <Library/SettingsVariableLib.h>
+}
 
 // A platform whose BMC (other than OpenBMC) takes the OEM table-clear and
 // firmware-update reset commands before the host reboots to defaults.
-QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdBmcFirmwareResetEnabled)
 
 extern "C" {
 
 UINT32 EFIAPI GetBmcSupportLevel (VOID)
 {
-  if (IsSettingsVariableEqual (u"BmcSupportLevel", u"OpenBMC", nullptr)) {
+  if (IsSettingsVariableEqual (QUOR_TEXT ("BmcSupportLevel"), QUOR_TEXT ("OpenBMC"), nullptr)) {
     return BMC_SUPPORT_LEVEL_OPENBMC;
   }
   return FixedPcdGetBool (PcdBmcFirmwareResetEnabled) ? BMC_SUPPORT_LEVEL_FIRMWARE_RESET : BMC_SUPPORT_LEVEL_OTHER;

@@ -3,11 +3,15 @@
   Reads compare the variable with expected bytes and never report a failure other
   than FALSE; writes return the protocol's status.
 **/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/SettingsVariableLib.h>
 #include <Library/BaseLib.h>
 #include <Library/BaseMemoryLib.h>
 #include <Library/MemoryAllocationLib.h>
 #include <Library/UefiBootServicesTableLib.h>
+}
 
 namespace {
 
