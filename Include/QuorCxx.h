@@ -22,6 +22,14 @@ extern "C" {
 #undef NULL
 #define NULL  ((VOID *) 0)
 
+// The source file name as MdePkg's assertion macros record it: clang gives the file's
+// base name, other compilers the path the build passed.
+#if defined (__clang__) && defined (__FILE_NAME__)
+#define QUOR_SOURCE_FILE  __FILE_NAME__
+#else
+#define QUOR_SOURCE_FILE  __FILE__
+#endif
+
 // A text literal as the CHAR16 string that EDK2 interfaces take: CHAR16 is UINT16
 // there, a u"..." literal has the same UCS-2 code units. QUOR_TEXT ("Rebooting").
 #define QUOR_TEXT(Literal)  (reinterpret_cast<CHAR16 *>(const_cast<char16_t *>(u"" Literal)))

@@ -59,7 +59,7 @@ EFI_STATUS EFIAPI QuorIpmiResetToDefaultsEntryPoint (IN EFI_HANDLE ImageHandle, 
   if (DebugAssertEnabled ()) {
     VOID *Existing;
     if (!EFI_ERROR (gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, &Existing))) {
-      DebugAssert (__FILE__, __LINE__, "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database");
+      DebugAssert (QUOR_SOURCE_FILE, DEBUG_LINE_NUMBER, "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database");
     }
   }
 #endif

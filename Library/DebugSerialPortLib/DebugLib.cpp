@@ -30,6 +30,54 @@ VOID WriteText (CHAR8 *Text)
   SerialPortWrite ((UINT8 *)Text, AsciiStrLen (Text));
 }
 
+// MdePkg's assertion macros hand over a status test macro-expanded: the check
+// "!EFI_ERROR (Status)" arrives as "!(((INTN)(RETURN_STATUS)(Status)) < 0)". The report
+// shows such a test as it stands in the source.
+constexpr CHAR8 kExpandedStatusTestStart[] = "(((INTN)(RETURN_STATUS)(";
+constexpr CHAR8 kExpandedStatusTestEnd[]   = ")) < 0)";
+constexpr CHAR8 kStatusTestStart[]         = "EFI_ERROR (";
+
+BOOLEAN StartsWith (CONST CHAR8 *Text, CONST CHAR8 *Prefix, UINTN PrefixLength)
+{
+  return AsciiStrnCmp (Text, Prefix, PrefixLength) == 0 ? TRUE : FALSE;
+}
+
+// Copies Description to Buffer (at most BufferSize - 1 characters and a NUL) with
+// every expanded status test written back as EFI_ERROR (...).
+VOID RestoreStatusTests (IN CONST CHAR8 *Description, OUT CHAR8 *Buffer, IN UINTN BufferSize)
+{
+  constexpr UINTN kStartLength  = sizeof (kExpandedStatusTestStart) - 1;
+  constexpr UINTN kEndLength    = sizeof (kExpandedStatusTestEnd) - 1;
+  constexpr UINTN kStatusLength = sizeof (kStatusTestStart) - 1;
+
+  UINTN Out = 0;
+  while (*Description != '\0' && Out + 1 < BufferSize) {
+    if (StartsWith (Description, kExpandedStatusTestStart, kStartLength)) {
+      // The operand runs up to the end text; without one the text is copied as it is.
+      CONST CHAR8 *Operand = Description + kStartLength;
+      CONST CHAR8 *End     = Operand;
+      while (*End != '\0' && !StartsWith (End, kExpandedStatusTestEnd, kEndLength)) {
+        End++;
+      }
+      if (*End != '\0') {
+        for (UINTN Index = 0; Index < kStatusLength && Out + 1 < BufferSize; Index++) {
+          Buffer[Out++] = kStatusTestStart[Index];
+        }
+        for (CONST CHAR8 *Char = Operand; Char < End && Out + 1 < BufferSize; Char++) {
+          Buffer[Out++] = *Char;
+        }
+        if (Out + 1 < BufferSize) {
+          Buffer[Out++] = ')';
+        }
+        Description = End + kEndLength;
+        continue;
+      }
+    }
+    Buffer[Out++] = *Description++;
+  }
+  Buffer[Out] = '\0';
+}
+
 }
 
 extern "C" {
@@ -44,7 +92,7 @@ VOID EFIAPI DebugPrint (IN UINTN ErrorLevel, IN CONST CHAR8 *Format, ...)
   // Reported with the spelling of the assertion text, whatever the compiler's NULL.
   if (Format == nullptr) {
     if (DebugAssertEnabled ()) {
-      DebugAssert (__FILE__, __LINE__, "Format != ((void *) 0)");
+      DebugAssert (QUOR_SOURCE_FILE, DEBUG_LINE_NUMBER, "Format != ((void *) 0)");
     }
     return;
   }
@@ -63,9 +111,15 @@ VOID EFIAPI DebugPrint (IN UINTN ErrorLevel, IN CONST CHAR8 *Format, ...)
 VOID EFIAPI DebugAssert (IN CONST CHAR8 *FileName, IN UINTN LineNumber, IN CONST CHAR8 *Description)
 {
   // Written whatever the run-time level is.
+  CHAR8        SourceText[kMaxDebugMessageLength];
+  CONST CHAR8 *Shown = Description;
+  if (Description != nullptr) {
+    RestoreStatusTests (Description, SourceText, sizeof (SourceText));
+    Shown = SourceText;
+  }
   CHAR8 Buffer[kMaxDebugMessageLength];
   AsciiSPrint (Buffer, sizeof (Buffer), "ASSERT [%a] %a(%d): %a\n", gEfiCallerBaseName, FileName,
-               (UINT32)LineNumber, Description);
+               (UINT32)LineNumber, Shown);
   WriteText (Buffer);
 
   if (PropertySet (DEBUG_PROPERTY_ASSERT_BREAKPOINT_ENABLED)) {

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Checks of the built driver images: PE32+ boot-service driver, RELEASE free of debug
-# text, DEBUG carrying its assertion texts, and a rebuild from the same sources
-# byte-identical.
-#   check-images.sh SOURCE_DIR DEBUG_IMAGE_DIR RELEASE_IMAGE_DIR
+# Checks of the driver images that EDK2's build made: PE32+ boot-service driver, the
+# library constructors in the order the image needs, RELEASE free of debug text,
+# DEBUG carrying its assertion texts, and a rebuild from the same sources in another
+# folder identical (RELEASE byte for byte; DEBUG but for the PDB signature, a hash
+# of the PDB, which records where the objects were built).
+#   check-images.sh SOURCE_DIR EDK2_BUILD_DIR      (EDK2_BUILD_DIR: scripts/build's output)
 set -u
-source_dir=$1 debug_dir=$2 release_dir=$3
+source_dir=$1 build_dir=$2
+debug_dir=$build_dir/DEBUG/images release_dir=$build_dir/RELEASE/images
 passed=0 failed=0
 check () {  # check NAME COMMAND...
   local name=$1; shift
@@ -13,27 +16,61 @@ check () {  # check NAME COMMAND...
 }
 image=QuorIpmiResetToDefaultsDxe.efi
 
-for dir in "$debug_dir" "$release_dir"; do
+for dir in "$debug_dir" "$release_dir" "$debug_dir/bmc-options" "$release_dir/bmc-options"; do
   check "$dir/$image is an EFI boot service driver" \
-    bash -c "file '$dir/$image' | grep -q 'PE32+ executable (EFI boot service driver) x86-64'"
+    bash -c "file '$dir/$image' | grep -q 'PE32+ executable (DLL) (EFI boot service driver) x86-64'"
+done
+
+# The constructor sequence EDK2's AutoGen generated for the image.
+for target in DEBUG RELEASE; do
+  autogen=$(find "$build_dir/workspace/Build/QuorIpmiResetToDefaultsPkg/${target}_CLANGPDB" -path '*QuorIpmiResetToDefaultsDxe/DEBUG/AutoGen.c' | head -n 1)
+  order=$(sed -n '/^ProcessLibraryConstructorList/,/^}/s/^ *Status = \([A-Za-z]*\) .*/\1/p' "$autogen" | tr '\n' ' ')
+  check "$target constructors run in order: $order" test "$order" = \
+    "DebugLevelConstructor DebugSerialPortLibConstructor UefiBootServicesTableLibConstructor UefiRuntimeServicesTableLibConstructor "
+  destructors=$(sed -n '/^ProcessLibraryDestructorList/,/^}/s/^ *Status = \([A-Za-z]*\) .*/\1/p' "$autogen" | tr '\n' ' ')
+  check "$target destructors: $destructors" test "$destructors" = "DebugLevelDestructor "
 done
 
 # Texts only a DEBUG image carries.
-debug_texts=("ASSERT [%a] %a(%d): %a" "ASSERT_EFI_ERROR (Status = %r)" "Unable to locate QuorIpmiTransportProtocolGuid"
-             "already installed in database" "QuorIpmiResetToDefaultsDxe.cpp")
+debug_texts=("ASSERT [%a] %a(%d): %a" "ASSERT_EFI_ERROR (Status = %r)" "already installed in database"
+             "QuorIpmiResetToDefaultsDxe.cpp" "(((INTN)(RETURN_STATUS)(")
 for text in "${debug_texts[@]}"; do
   check "DEBUG image carries '$text'" bash -c "strings -a '$debug_dir/$image' | grep -qF '$text'"
   check "RELEASE image is free of '$text'" bash -c "! strings -a '$release_dir/$image' | grep -qF '$text'"
 done
-check "RELEASE image is free of source file names" bash -c "! strings -a '$release_dir/$image' | grep -qE '\\.(cpp|h)\\b'"
+# The BMC-options image sends the maintenance commands, with their debug texts.
+check "DEBUG BMC-options image carries the transport notice" \
+  bash -c "strings -a '$debug_dir/bmc-options/$image' | grep -qF 'Unable to locate QuorIpmiTransportProtocolGuid'"
+check "RELEASE BMC-options image is free of the transport notice" \
+  bash -c "! strings -a '$release_dir/bmc-options/$image' | grep -qF 'Unable to locate QuorIpmiTransportProtocolGuid'"
+check "RELEASE image is free of source file names" bash -c "! strings -a '$release_dir/$image' | grep -qE '\\.(c|cpp|h)\\b'"
+check "DEBUG image holds no absolute path" bash -c "! strings -a '$debug_dir/$image' | grep -qE '(^|[^A-Za-z])/(work|root|home|tmp)/'"
 
-# Reproducible: a second build of the DEBUG preset elsewhere gives the same bytes.
+# The PDB signature: the 16 bytes after the CodeView "RSDS" magic.
+masked () {  # masked FILE: the image as hex with the PDB signature blanked
+  local offset
+  offset=$(grep -obUaP 'RSDS' "$1" | head -n 1 | cut -d: -f1)
+  if [ -n "$offset" ]; then
+    { head -c $((offset + 4)) "$1"; head -c 16 /dev/zero; tail -c +$((offset + 21)) "$1"; } | od -An -tx1
+  else
+    od -An -tx1 "$1"
+  fi
+}
+
+export -f masked
 rebuild=$(mktemp -d)
 trap 'rm -rf "$rebuild"' EXIT
-if cmake -S "$source_dir" -B "$rebuild" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/UefiToolchain.cmake" \
-     -DQUOR_RELEASE=OFF >/dev/null && cmake --build "$rebuild" --target QuorIpmiResetToDefaultsDxe >/dev/null; then
-  check "a rebuild in another folder is byte-identical" cmp -s "$debug_dir/$image" "$rebuild/images/$image"
+mkdir -p "$rebuild/src"
+(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$rebuild/src") 2>/dev/null
+if QUOR_BUILD_DIR="$rebuild/out" "$rebuild/src/scripts/build" DEBUG RELEASE >"$rebuild/build.log" 2>&1; then
+  check "a RELEASE rebuild in another folder is byte-identical" \
+    cmp -s "$release_dir/$image" "$rebuild/out/RELEASE/images/$image"
+  check "a RELEASE rebuild of the BMC-options image is byte-identical" \
+    cmp -s "$release_dir/bmc-options/$image" "$rebuild/out/RELEASE/images/bmc-options/$image"
+  check "a DEBUG rebuild in another folder differs only in its PDB signature" \
+    bash -c "cmp -s <(masked '$debug_dir/$image') <(masked '$rebuild/out/DEBUG/images/$image')"
 else
+  tail -n 20 "$rebuild/build.log"
   check "the rebuild succeeds" false
 fi
 
