@@ -9,13 +9,13 @@
 #
 #   reset-latency.sh [IMAGE_DIR [PLUGIN [RUNS [COUNT]]]]
 #
-# Defaults: build/uefi-debug/images, build/host/Tools/BmcSimulator/libQuorBmcPlugin.so,
+# Defaults: build/edk2/DEBUG/images, build/host/Tools/BmcSimulator/libQuorBmcPlugin.so,
 # 5 runs, 15 transactions. Prints each run's figures and the median over the runs;
 # the goal is a ratio (first call over the median transaction) of at most 1.10.
 # Exit status 0 when every run delivered its figures, 1 otherwise.
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-images=${1:-$top/build/uefi-debug/images}
+images=${1:-$top/build/edk2/DEBUG/images}
 plugin=${2:-$top/build/host/Tools/BmcSimulator/libQuorBmcPlugin.so}
 runs=${3:-5}
 count=${4:-15}
