@@ -31,17 +31,21 @@ CONST EFI_HOB_GENERIC_HEADER *FindHobList (CONST EFI_SYSTEM_TABLE *SystemTable)
   return nullptr;
 }
 
+// The level: the first four bytes of the GUID HOB's data.
+constexpr UINTN kDebugLevelHobLength = sizeof (EFI_HOB_GUID_TYPE) + sizeof (UINT32);
+
 // Takes the level from the first debug-level HOB. A HOB shorter than its header
-// ends the walk: the list is malformed beyond it.
+// ends the walk: the list is malformed beyond it. A debug-level HOB too short to
+// hold the level is passed over like any HOB that does not match.
 BOOLEAN FindDebugLevelHob (CONST EFI_HOB_GENERIC_HEADER *Hob, UINT32 *Level)
 {
   while (Hob->HobType != EFI_HOB_TYPE_END_OF_HOB_LIST) {
     if (Hob->HobLength < sizeof (EFI_HOB_GENERIC_HEADER)) {
       return FALSE;
     }
-    if (Hob->HobType == EFI_HOB_TYPE_GUID_EXTENSION &&
+    if (Hob->HobType == EFI_HOB_TYPE_GUID_EXTENSION && Hob->HobLength >= kDebugLevelHobLength &&
         CompareGuid (&((CONST EFI_HOB_GUID_TYPE *)Hob)->Name, &gEfiGenericVariableGuid)) {
-      *Level = (UINT32)ReadUnaligned64 ((CONST UINT64 *)((CONST UINT8 *)Hob + sizeof (EFI_HOB_GUID_TYPE)));
+      *Level = ReadUnaligned32 ((CONST UINT32 *)((CONST UINT8 *)Hob + sizeof (EFI_HOB_GUID_TYPE)));
       return TRUE;
     }
     Hob = (CONST EFI_HOB_GENERIC_HEADER *)((CONST UINT8 *)Hob + Hob->HobLength);

@@ -51,9 +51,15 @@ BOOLEAN EFIAPI IsSettingsVariableEqual (IN CONST CHAR16 *Name, IN CONST VOID *Ex
     Size   = *ExpectedSize;
   }
 
-  EFI_STATUS Status = mPlatformSettings->ReadSettingsVariable (mPlatformSettings, &gPlatformSettingsVariableGuid, Name,
-                                                               PLATFORM_SETTINGS_SELECT_READ, &Size, Buffer);
+  UINT16     Offered = Size;
+  EFI_STATUS Status  = mPlatformSettings->ReadSettingsVariable (mPlatformSettings, &gPlatformSettingsVariableGuid, Name,
+                                                                PLATFORM_SETTINGS_SELECT_READ, &Size, Buffer);
   if (EFI_ERROR (Status)) {
+    return FALSE;
+  }
+  // A protocol that reports more than it was offered broke its contract: the bytes
+  // beyond the buffer are not there to compare.
+  if (Size > Offered) {
     return FALSE;
   }
 
