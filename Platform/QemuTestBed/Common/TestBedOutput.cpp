@@ -1,10 +1,17 @@
 /** @file
   Result lines on the debugcon port and the console.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
-#include <Library/TestBedCommonLib.h>
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/IoLib.h>
 #include <Library/PrintLib.h>
+#include <Library/TestBedCommonLib.h>
 #include <Library/UefiBootServicesTableLib.h>
+}
 
 namespace {
 
@@ -35,11 +42,25 @@ VOID ConsoleWrite (CONST CHAR8 *Text)
   }
 }
 
+// PrintLib writes every line feed of a format as CR LF; result lines end in a bare
+// line feed, as the scenarios read debugcon.log (the console gets its CR back).
+VOID BareLineFeeds (CHAR8 *Text)
+{
+  CHAR8 *Kept = Text;
+  for (; *Text != 0; Text++) {
+    if (Text[0] != '\r' || Text[1] != '\n') {
+      *Kept++ = *Text;
+    }
+  }
+  *Kept = 0;
+}
+
 // One result line to the debugcon port and, when asked, to the console.
 VOID FormatResult (BOOLEAN ToConsole, CONST CHAR8 *Format, VA_LIST Marker)
 {
   CHAR8 Line[kLineBufferSize];
   AsciiVSPrint (Line, sizeof (Line), Format, Marker);
+  BareLineFeeds (Line);
   TestBedResultWrite (Line);
   if (ToConsole) {
     ConsoleWrite (Line);

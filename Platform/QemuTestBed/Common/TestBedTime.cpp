@@ -1,9 +1,16 @@
 /** @file
   Microseconds from the time-stamp counter, calibrated against gBS->Stall.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
-#include <Library/TestBedCommonLib.h>
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/BaseLib.h>
+#include <Library/TestBedCommonLib.h>
 #include <Library/UefiBootServicesTableLib.h>
+}
 
 namespace {
 

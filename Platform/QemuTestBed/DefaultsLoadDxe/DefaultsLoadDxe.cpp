@@ -1,13 +1,19 @@
 /** @file
   The test bed's defaults-load service: restores the platform's setup defaults in the
   settings variables and records which component asked (its device path).
-**/
-#include <Uefi.h>
-#include <Library/BaseMemoryLib.h>
-#include <Library/StandardModuleDescription.h>
-#include <Protocol/DefaultsLoad.h>
 
-#include "TestBedLib.h"
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
+**/
+#include <QuorCxx.h>
+
+extern "C" {
+#include <Library/TestBedLib.h>
+#include <Library/UefiBootServicesTableLib.h>
+#include <Library/UefiRuntimeServicesTableLib.h>
+#include <Protocol/DefaultsLoad.h>
+#include <Protocol/DevicePath.h>
+}
 
 namespace {
 
@@ -32,12 +38,12 @@ UINTN DevicePathBytes (CONST EFI_DEVICE_PATH_PROTOCOL *Path)
 EFI_STATUS EFIAPI LoadDefaults (IN DEFAULTS_LOAD_PROTOCOL *This, IN EFI_DEVICE_PATH_PROTOCOL *Requester, IN UINTN Flags)
 {
   UINT16 BootTimeout = 5;
-  TestBedWriteSetting (u"BootTimeout", sizeof (BootTimeout), &BootTimeout);
-  TestBedWriteSettingText (u"SetupLanguage", u"en-US");
+  TestBedWriteSetting (QUOR_TEXT ("BootTimeout"), sizeof (BootTimeout), &BootTimeout);
+  TestBedWriteSettingText (QUOR_TEXT ("SetupLanguage"), QUOR_TEXT ("en-US"));
 
   UINTN Size = Requester == nullptr ? 0 : DevicePathBytes (Requester);
   if (Size != 0) {
-    gRT->SetVariable ((CHAR16 *)u"DefaultsRequester", &gQuorTestBedVariableGuid,
+    gRT->SetVariable (QUOR_TEXT ("DefaultsRequester"), &gQuorTestBedVariableGuid,
                       EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, Size, Requester);
   }
   CONST VENDOR_DEVICE_PATH *Vendor = (CONST VENDOR_DEVICE_PATH *)Requester;
@@ -46,11 +52,15 @@ EFI_STATUS EFIAPI LoadDefaults (IN DEFAULTS_LOAD_PROTOCOL *This, IN EFI_DEVICE_P
   } else {
     TestBedLog ("DEFAULTS load requester=unknown size=%u flags=%u", (UINT32)Size, (UINT32)Flags);
   }
-  TestBedPrint (u"Platform: setup defaults restored.\r\n");
+  TestBedPrint (QUOR_TEXT ("Platform: setup defaults restored.\r\n"));
   return EFI_SUCCESS;
 }
 
 DEFAULTS_LOAD_PROTOCOL mDefaultsLoadProtocol = { LoadDefaults };
+
+}  // namespace
+
+extern "C" {
 
 EFI_STATUS EFIAPI DefaultsLoadEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
@@ -59,7 +69,3 @@ EFI_STATUS EFIAPI DefaultsLoadEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TA
 }
 
 }
-
-#define DEFAULTS_LOAD_DXE_FILE_GUID \
-  { 0x2E6B7C11, 0x7D4A, 0x4E0F, { 0x8C, 0x61, 0x3A, 0x55, 0x10, 0x7B, 0x42, 0x02 } }
-QUOR_STANDARD_MODULE_DESCRIPTION ("DefaultsLoadDxe", DEFAULTS_LOAD_DXE_FILE_GUID, DefaultsLoadEntry)

@@ -15,14 +15,19 @@
   "BMC initialization in progress", EFI_DEVICE_ERROR otherwise) with the code in
   byte 0; a response longer than the buffer is cut and fails with
   EFI_BUFFER_TOO_SMALL.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include "KcsInterface.h"
 
+extern "C" {
 #include <Library/BaseLib.h>
 #include <Library/BaseMemoryLib.h>
-#include <Library/StandardModuleDescription.h>
 #include <Library/TestBedCommonLib.h>
+#include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/QuorIpmiTransport.h>
+}
 
 namespace {
 
@@ -156,6 +161,10 @@ BOOLEAN ProbeBmc (VOID)
   return TRUE;
 }
 
+}  // namespace
+
+extern "C" {
+
 EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   UINT8 Register = KcsReadStatus ();
@@ -178,8 +187,4 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
   return Status;
 }
 
-}  // namespace
-
-#define IPMI_KCS_TRANSPORT_DXE_FILE_GUID \
-  { 0xA28345B6, 0xD768, 0x4F34, { 0x94, 0x2D, 0x3B, 0x0A, 0x3C, 0xA3, 0xE9, 0x8B } }
-QUOR_STANDARD_MODULE_DESCRIPTION ("IpmiKcsTransportDxe", IPMI_KCS_TRANSPORT_DXE_FILE_GUID, IpmiKcsTransportEntry)
+}

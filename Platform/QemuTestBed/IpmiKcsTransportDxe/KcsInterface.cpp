@@ -1,11 +1,16 @@
 /** @file
   KCS write phase, read phase and error exit as the IPMI v2.0 system interface
   defines them, with every wait for IBF or OBF bounded.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include "KcsInterface.h"
 
+extern "C" {
 #include <Library/IoLib.h>
 #include <Library/UefiBootServicesTableLib.h>
+}
 
 namespace {
 

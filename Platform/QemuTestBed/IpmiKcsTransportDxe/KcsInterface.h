@@ -1,11 +1,14 @@
 /** @file
   The IPMI v2.0 KCS system interface of the test bed's BMC: I/O 0xCA2 (data) and 0xCA3
   (status on read, command on write), polled.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_KCS_INTERFACE_H_
 #define QUOR_KCS_INTERFACE_H_
 
-#include <Uefi.h>
+#include <QuorCxx.h>
 
 #define KCS_DATA_PORT     0xCA2
 #define KCS_STATUS_PORT   0xCA3

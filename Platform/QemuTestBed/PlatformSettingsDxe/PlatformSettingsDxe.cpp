@@ -4,12 +4,18 @@
   from a customised set, so that a return to defaults is visible afterwards.
 
   Load options: BmcSupportLevel=TEXT stores that settings variable (e.g. OpenBMC).
-**/
-#include <Uefi.h>
-#include <Library/StandardModuleDescription.h>
-#include <Protocol/PlatformSettings.h>
 
-#include "TestBedLib.h"
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
+**/
+#include <QuorCxx.h>
+
+extern "C" {
+#include <Library/TestBedLib.h>
+#include <Library/UefiBootServicesTableLib.h>
+#include <Library/UefiRuntimeServicesTableLib.h>
+#include <Protocol/PlatformSettings.h>
+}
 
 namespace {
 
@@ -49,26 +55,30 @@ VOID SeedCustomisedSettings ()
 {
   UINT8 Seeded = 0;
   UINTN Size   = sizeof (Seeded);
-  if (!EFI_ERROR (gRT->GetVariable ((CHAR16 *)u"SettingsSeeded", &gQuorTestBedVariableGuid, nullptr, &Size, &Seeded))) {
+  if (!EFI_ERROR (gRT->GetVariable (QUOR_TEXT ("SettingsSeeded"), &gQuorTestBedVariableGuid, nullptr, &Size, &Seeded))) {
     return;
   }
   UINT16 BootTimeout = 30;
-  TestBedWriteSetting (u"BootTimeout", sizeof (BootTimeout), &BootTimeout);
-  TestBedWriteSettingText (u"SetupLanguage", u"fr-FR");
-  TestBedWriteSettingText (u"OemId", u"CUSTOM");
+  TestBedWriteSetting (QUOR_TEXT ("BootTimeout"), sizeof (BootTimeout), &BootTimeout);
+  TestBedWriteSettingText (QUOR_TEXT ("SetupLanguage"), QUOR_TEXT ("fr-FR"));
+  TestBedWriteSettingText (QUOR_TEXT ("OemId"), QUOR_TEXT ("CUSTOM"));
   Seeded = 1;
-  gRT->SetVariable ((CHAR16 *)u"SettingsSeeded", &gQuorTestBedVariableGuid,
+  gRT->SetVariable (QUOR_TEXT ("SettingsSeeded"), &gQuorTestBedVariableGuid,
                     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, sizeof (Seeded), &Seeded);
   TestBedLog ("SETTINGS seeded customised settings");
 }
+
+}  // namespace
+
+extern "C" {
 
 EFI_STATUS EFIAPI PlatformSettingsEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   SeedCustomisedSettings ();
 
   CHAR16 Level[32];
-  if (TestBedGetOption (ImageHandle, u"BmcSupportLevel", Level, ARRAY_SIZE (Level))) {
-    TestBedWriteSettingText (u"BmcSupportLevel", Level);
+  if (TestBedGetOption (ImageHandle, QUOR_TEXT ("BmcSupportLevel"), Level, ARRAY_SIZE (Level))) {
+    TestBedWriteSettingText (QUOR_TEXT ("BmcSupportLevel"), Level);
     TestBedLog ("SETTINGS BmcSupportLevel=%s", Level);
   }
 
@@ -77,7 +87,3 @@ EFI_STATUS EFIAPI PlatformSettingsEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
 }
 
 }
-
-#define PLATFORM_SETTINGS_DXE_FILE_GUID \
-  { 0x2E6B7C11, 0x7D4A, 0x4E0F, { 0x8C, 0x61, 0x3A, 0x55, 0x10, 0x7B, 0x42, 0x01 } }
-QUOR_STANDARD_MODULE_DESCRIPTION ("PlatformSettingsDxe", PLATFORM_SETTINGS_DXE_FILE_GUID, PlatformSettingsEntry)

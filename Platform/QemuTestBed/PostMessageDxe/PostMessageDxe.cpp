@@ -4,15 +4,21 @@
   boot can list what was registered before it.
 
   Load options: omit=NUMBER leaves that message out of the catalogue.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
-#include <Uefi.h>
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/BaseLib.h>
 #include <Library/BaseMemoryLib.h>
 #include <Library/PrintLib.h>
-#include <Library/StandardModuleDescription.h>
+#include <Library/TestBedLib.h>
+#include <Library/UefiBootServicesTableLib.h>
+#include <Library/UefiRuntimeServicesTableLib.h>
 #include <Protocol/PostMessage.h>
-
-#include "TestBedLib.h"
+}
 
 namespace {
 
@@ -20,12 +26,12 @@ constexpr UINT8 kAttributeInformation = 0x01;
 constexpr UINTN kLogCharacters        = 1024;
 
 POST_MESSAGE_ENTRY mCatalogue[] = {
-  { 135, 1, kAttributeInformation, (CHAR16 *)u"Q0135", (CHAR16 *)u"Memory configuration changed", (CHAR16 *)u"." },
-  { 137, POST_MESSAGE_TYPE_TRANSIENT, kAttributeInformation, (CHAR16 *)u"Q0137",
-    (CHAR16 *)u"BIOS settings restored to defaults at the BMC's request", (CHAR16 *)u"." },
-  { 138, POST_MESSAGE_TYPE_TRANSIENT, kAttributeInformation, (CHAR16 *)u"Q0138",
-    (CHAR16 *)u"Restoring the BIOS setup defaults failed", (CHAR16 *)u"; setup settings unchanged." },
-  { 139, 1, kAttributeInformation, (CHAR16 *)u"Q0139", (CHAR16 *)u"BMC firmware updated", (CHAR16 *)u"." },
+  { 135, 1, kAttributeInformation, QUOR_TEXT ("Q0135"), QUOR_TEXT ("Memory configuration changed"), QUOR_TEXT (".") },
+  { 137, POST_MESSAGE_TYPE_TRANSIENT, kAttributeInformation, QUOR_TEXT ("Q0137"),
+    QUOR_TEXT ("BIOS settings restored to defaults at the BMC's request"), QUOR_TEXT (".") },
+  { 138, POST_MESSAGE_TYPE_TRANSIENT, kAttributeInformation, QUOR_TEXT ("Q0138"),
+    QUOR_TEXT ("Restoring the BIOS setup defaults failed"), QUOR_TEXT ("; setup settings unchanged.") },
+  { 139, 1, kAttributeInformation, QUOR_TEXT ("Q0139"), QUOR_TEXT ("BMC firmware updated"), QUOR_TEXT (".") },
 };
 UINTN mCatalogueCount = ARRAY_SIZE (mCatalogue);
 
@@ -36,7 +42,7 @@ UINTN ReadLog ()
 {
   UINTN Size = sizeof (mLog) - sizeof (CHAR16);
   ZeroMem (mLog, sizeof (mLog));
-  if (EFI_ERROR (gRT->GetVariable ((CHAR16 *)u"PostMessageLog", &gQuorTestBedVariableGuid, nullptr, &Size, mLog))) {
+  if (EFI_ERROR (gRT->GetVariable (QUOR_TEXT ("PostMessageLog"), &gQuorTestBedVariableGuid, nullptr, &Size, mLog))) {
     mLog[0] = 0;
   }
   return StrLen (mLog);
@@ -48,20 +54,22 @@ EFI_STATUS EFIAPI RegisterMessage (IN UINT32 MessageType, IN UINT32 MessageNumbe
   if (MessageId == nullptr || Message == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  TestBedPrint (u"POST message %s\r\n", Message);
+  TestBedPrint (QUOR_TEXT ("POST message %s\r\n"), Message);
   TestBedLog ("POSTMSG register number=%u type=%u id=%s attribute=%u text=%s", MessageNumber, MessageType, MessageId,
               (UINT32)MessageAttribute, Message);
 
   // Keep it for the next boot; the texts are copied, the caller may free them.
   UINTN  Length = ReadLog ();
   CHAR16 Entry[160];
-  UnicodeSPrint (Entry, sizeof (Entry), u"%u %s\n", MessageNumber, Message);
+  // One line an entry; the line feed is added here, PrintLib would write it as CR LF.
+  UnicodeSPrint (Entry, sizeof (Entry) - sizeof (CHAR16), QUOR_TEXT ("%u %s"), MessageNumber, Message);
+  StrCatS (Entry, ARRAY_SIZE (Entry), QUOR_TEXT ("\n"));
   if (Length + StrLen (Entry) >= kLogCharacters) {
     Length  = 0;
     mLog[0] = 0;
   }
-  StrCat (mLog, Entry);
-  return gRT->SetVariable ((CHAR16 *)u"PostMessageLog", &gQuorTestBedVariableGuid,
+  StrCatS (mLog, kLogCharacters, Entry);
+  return gRT->SetVariable (QUOR_TEXT ("PostMessageLog"), &gQuorTestBedVariableGuid,
                            EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, StrSize (mLog), mLog);
 }
 
@@ -107,11 +115,15 @@ VOID OmitMessage (UINT32 Number)
   mCatalogueCount = Kept;
 }
 
+}  // namespace
+
+extern "C" {
+
 EFI_STATUS EFIAPI PostMessageEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   ReportEarlierMessages ();
   CHAR16 Omit[8];
-  if (TestBedGetOption (ImageHandle, u"omit", Omit, ARRAY_SIZE (Omit))) {
+  if (TestBedGetOption (ImageHandle, QUOR_TEXT ("omit"), Omit, ARRAY_SIZE (Omit))) {
     UINT32 Number = 0;
     for (CHAR16 *Digit = Omit; *Digit >= u'0' && *Digit <= u'9'; Digit++) {
       Number = Number * 10 + (UINT32)(*Digit - u'0');
@@ -124,7 +136,3 @@ EFI_STATUS EFIAPI PostMessageEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TAB
 }
 
 }
-
-#define POST_MESSAGE_DXE_FILE_GUID \
-  { 0x2E6B7C11, 0x7D4A, 0x4E0F, { 0x8C, 0x61, 0x3A, 0x55, 0x10, 0x7B, 0x42, 0x04 } }
-QUOR_STANDARD_MODULE_DESCRIPTION ("PostMessageDxe", POST_MESSAGE_DXE_FILE_GUID, PostMessageEntry)

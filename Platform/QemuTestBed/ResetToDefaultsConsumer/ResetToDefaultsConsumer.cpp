@@ -28,16 +28,22 @@
 
   Exit status: EFI_SUCCESS once the protocol was found and every word was known;
   the LocateProtocol status or EFI_INVALID_PARAMETER otherwise.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
-#include <Uefi.h>
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/BaseLib.h>
 #include <Library/BaseMemoryLib.h>
 #include <Library/PrintLib.h>
-#include <Library/StandardModuleDescription.h>
 #include <Library/TestBedCommonLib.h>
+#include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/LoadedImage.h>
 #include <Protocol/QuorIpmiResetToDefaults.h>
 #include <Protocol/QuorIpmiTransport.h>
+}
 
 namespace {
 
@@ -210,6 +216,10 @@ EFI_STATUS RunWord (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol, CONST CHAR8 
   return EFI_INVALID_PARAMETER;
 }
 
+}  // namespace
+
+extern "C" {
+
 EFI_STATUS EFIAPI ConsumerEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = nullptr;
@@ -244,8 +254,4 @@ EFI_STATUS EFIAPI ConsumerEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE 
   return Status;
 }
 
-}  // namespace
-
-#define RESET_TO_DEFAULTS_CONSUMER_FILE_GUID \
-  { 0xC06F007C, 0x5676, 0x4E17, { 0xA1, 0x54, 0x7E, 0x0E, 0x95, 0xCA, 0x0A, 0x3F } }
-QUOR_STANDARD_MODULE_DESCRIPTION ("ResetToDefaultsConsumer", RESET_TO_DEFAULTS_CONSUMER_FILE_GUID, ConsumerEntry)
+}

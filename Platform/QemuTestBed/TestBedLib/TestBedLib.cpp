@@ -1,16 +1,22 @@
 /** @file
   Result lines, console text, load options and settings storage of the test bed.
-**/
-#include "TestBedLib.h"
 
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
+**/
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/BaseLib.h>
 #include <Library/BaseMemoryLib.h>
-#include <Library/TestBedCommonLib.h>
 #include <Library/PrintLib.h>
+#include <Library/TestBedCommonLib.h>
+#include <Library/TestBedLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
 #include <Protocol/LoadedImage.h>
 #include <Protocol/PlatformSettings.h>
+}
 
 namespace {
 
@@ -51,8 +57,6 @@ BOOLEAN ForEachWord (EFI_HANDLE ImageHandle, Visitor Visit)
 }
 
 extern "C" {
-
-EFI_GUID gQuorTestBedVariableGuid = QUOR_TEST_BED_VARIABLE_GUID;
 
 VOID EFIAPI TestBedLog (IN CONST CHAR8 *Format, ...)
 {

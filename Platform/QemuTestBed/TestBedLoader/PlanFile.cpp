@@ -1,16 +1,19 @@
 /** @file
   Reading the plan file from the loader's own volume and splitting it into lines and
   words.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include "TestBedLoader.h"
 
+extern "C" {
 #include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/LoadedImage.h>
 #include <Protocol/SimpleFileSystem.h>
+}
 
 namespace {
-
-CONST CHAR16 kPlanPath[] = u"\\testbed\\plan.txt";
 
 BOOLEAN IsBlank (CHAR8 Character)
 {
@@ -39,7 +42,7 @@ EFI_STATUS ReadPlanFile (IN EFI_HANDLE ImageHandle, OUT CHAR8 *Buffer, IN UINTN 
     return Status;
   }
   EFI_FILE_PROTOCOL *File = nullptr;
-  Status = Root->Open (Root, &File, (CHAR16 *)kPlanPath, EFI_FILE_MODE_READ, 0);
+  Status = Root->Open (Root, &File, QUOR_TEXT ("\\testbed\\plan.txt"), EFI_FILE_MODE_READ, 0);
   if (!EFI_ERROR (Status)) {
     // Read until the file ends; a plan that does not fit is refused, not cut.
     UINTN Used = 0;

@@ -2,25 +2,28 @@
   The plan's steps: CMOS writes, starting images from the loader's volume, the
   breakpoint counter, the Debug Mask protocol of started drivers and the UARTs'
   divisor latches.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include "TestBedLoader.h"
 
+extern "C" {
+#include <Guid/DebugMask.h>
 #include <Library/BaseLib.h>
 #include <Library/DevicePathLib.h>
 #include <Library/IoLib.h>
 #include <Library/MemoryAllocationLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/Cpu.h>
-#include <Protocol/DebugMask.h>
 #include <Protocol/DevicePath.h>
 #include <Protocol/LoadedImage.h>
+}
 
 namespace {
 
 constexpr UINTN kCmosIndexPort = 0x70;
 constexpr UINTN kCmosDataPort  = 0x71;
-
-CONST CHAR16 kImageFolder[] = u"\\testbed\\";
 
 volatile UINTN mBreakpoints = 0;
 
@@ -93,9 +96,10 @@ EFI_DEVICE_PATH_PROTOCOL *ImagePath (EFI_HANDLE Device, CONST CHAR8 *Name)
   if (EFI_ERROR (gBS->HandleProtocol (Device, &gEfiDevicePathProtocolGuid, (VOID **)&VolumePath))) {
     return nullptr;
   }
-  UINTN FolderLength = ARRAY_SIZE (kImageFolder) - 1;
-  UINTN NameLength   = AsciiStrLen (Name);
-  UINTN NodeSize     = sizeof (EFI_DEVICE_PATH_PROTOCOL) + (FolderLength + NameLength + 1) * sizeof (CHAR16);
+  CONST CHAR16 *Folder       = QUOR_TEXT ("\\testbed\\");
+  UINTN        FolderLength = StrLen (Folder);
+  UINTN        NameLength   = AsciiStrLen (Name);
+  UINTN        NodeSize     = sizeof (EFI_DEVICE_PATH_PROTOCOL) + (FolderLength + NameLength + 1) * sizeof (CHAR16);
   if (NodeSize > 0xFFFF) {
     return nullptr;
   }
@@ -108,7 +112,7 @@ EFI_DEVICE_PATH_PROTOCOL *ImagePath (EFI_HANDLE Device, CONST CHAR8 *Name)
   Node.Get ()->Header.Length[0] = (UINT8)NodeSize;
   Node.Get ()->Header.Length[1] = (UINT8)(NodeSize >> 8);
   CHAR16 *PathName = Node.Get ()->PathName;
-  StrCpy (PathName, kImageFolder);
+  StrCpyS (PathName, FolderLength + NameLength + 1, Folder);
   for (UINTN Index = 0; Index < NameLength; Index++) {
     PathName[FolderLength + Index] = (CHAR16)(UINT8)Name[Index];
   }

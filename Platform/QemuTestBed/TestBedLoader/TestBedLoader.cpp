@@ -1,17 +1,24 @@
 /** @file
   Loader entry: counts the boot, runs the plan and powers the VM off.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include "TestBedLoader.h"
 
-#include "TestBedLib.h"
+extern "C" {
 #include <Library/BaseLib.h>
-#include <Library/StandardModuleDescription.h>
 #include <Library/TestBedCommonLib.h>
+#include <Library/TestBedLib.h>
+#include <Library/UefiRuntimeServicesTableLib.h>
+}
+
+// The non-volatile boot counter, under the test bed's vendor GUID.
+#define BOOT_COUNT_VARIABLE_NAME  "TestBedBootCount"
 
 namespace {
 
 constexpr UINT64 kDefaultBootLimit = 3;
-CONST CHAR16     kBootCountName[]  = u"TestBedBootCount";
 
 CHAR8 mPlan[PLAN_MAX_FILE_SIZE];
 CHAR8 mPlanScan[PLAN_MAX_FILE_SIZE];
@@ -28,12 +35,12 @@ UINT32 CountBoot (VOID)
   UINT32 Count = 0;
   UINTN  Size  = sizeof (Count);
   UINT32 Attributes;
-  EFI_STATUS Status = gRT->GetVariable ((CHAR16 *)kBootCountName, &gQuorTestBedVariableGuid, &Attributes, &Size, &Count);
+  EFI_STATUS Status = gRT->GetVariable (QUOR_TEXT (BOOT_COUNT_VARIABLE_NAME), &gQuorTestBedVariableGuid, &Attributes, &Size, &Count);
   if (EFI_ERROR (Status) || Size != sizeof (Count)) {
     Count = 0;
   }
   Count++;
-  Status = gRT->SetVariable ((CHAR16 *)kBootCountName, &gQuorTestBedVariableGuid,
+  Status = gRT->SetVariable (QUOR_TEXT (BOOT_COUNT_VARIABLE_NAME), &gQuorTestBedVariableGuid,
                              EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
                              sizeof (Count), &Count);
   if (EFI_ERROR (Status)) {
@@ -161,6 +168,10 @@ BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
   return TRUE;
 }
 
+}  // namespace
+
+extern "C" {
+
 EFI_STATUS EFIAPI TestBedLoaderEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   TestBedTscTicksPerMicrosecond ();
@@ -200,8 +211,4 @@ EFI_STATUS EFIAPI TestBedLoaderEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_T
   return EFI_SUCCESS;
 }
 
-}  // namespace
-
-#define TEST_BED_LOADER_FILE_GUID \
-  { 0x207907AF, 0x603C, 0x4A94, { 0xAB, 0x24, 0x54, 0xF4, 0xD6, 0xED, 0x7A, 0xA8 } }
-QUOR_STANDARD_MODULE_DESCRIPTION ("TestBedLoader", TEST_BED_LOADER_FILE_GUID, TestBedLoaderEntry)
+}

@@ -31,11 +31,14 @@
   After the last step (or "shutdown") the loader reports the breakpoint count and
   powers the VM off. The boot number comes from a non-volatile variable, so the boot
   after a cold reset reports "TESTBED boot=2".
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_TEST_BED_LOADER_H_
 #define QUOR_TEST_BED_LOADER_H_
 
-#include <Uefi.h>
+#include <QuorCxx.h>
 
 #define PLAN_MAX_WORDS      16
 #define PLAN_MAX_LINE       256

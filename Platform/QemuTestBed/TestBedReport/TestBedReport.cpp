@@ -1,13 +1,18 @@
 /** @file
   Reports the platform's state for the scenarios: the settings variables that a
   return to defaults changes, and the component that last asked for the defaults.
-**/
-#include <Uefi.h>
-#include <Library/BaseMemoryLib.h>
-#include <Library/StandardModuleDescription.h>
-#include <Protocol/DevicePath.h>
 
-#include "TestBedLib.h"
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
+**/
+#include <QuorCxx.h>
+
+extern "C" {
+#include <Library/BaseMemoryLib.h>
+#include <Library/TestBedLib.h>
+#include <Library/UefiRuntimeServicesTableLib.h>
+#include <Protocol/DevicePath.h>
+}
 
 namespace {
 
@@ -38,17 +43,21 @@ VOID ReportNumber (CONST CHAR16 *Name)
   TestBedLog ("REPORT %s=%lu size=%u", Name, Value, (UINT32)Size);
 }
 
+}  // namespace
+
+extern "C" {
+
 EFI_STATUS EFIAPI TestBedReportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
-  ReportNumber (u"BootTimeout");
-  ReportText (u"SetupLanguage");
-  ReportText (u"OemId");
-  ReportNumber (u"ApplyBootOrderDefaults");
-  ReportText (u"BmcSupportLevel");
+  ReportNumber (QUOR_TEXT ("BootTimeout"));
+  ReportText (QUOR_TEXT ("SetupLanguage"));
+  ReportText (QUOR_TEXT ("OemId"));
+  ReportNumber (QUOR_TEXT ("ApplyBootOrderDefaults"));
+  ReportText (QUOR_TEXT ("BmcSupportLevel"));
 
   UINT8 Requester[64];
   UINTN Size = sizeof (Requester);
-  if (EFI_ERROR (gRT->GetVariable ((CHAR16 *)u"DefaultsRequester", &gQuorTestBedVariableGuid, nullptr, &Size, Requester)) ||
+  if (EFI_ERROR (gRT->GetVariable (QUOR_TEXT ("DefaultsRequester"), &gQuorTestBedVariableGuid, nullptr, &Size, Requester)) ||
       Size < sizeof (VENDOR_DEVICE_PATH)) {
     TestBedLog ("REPORT DefaultsRequester=<absent>");
   } else {
@@ -58,7 +67,3 @@ EFI_STATUS EFIAPI TestBedReportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_T
 }
 
 }
-
-#define TEST_BED_REPORT_FILE_GUID \
-  { 0x2E6B7C11, 0x7D4A, 0x4E0F, { 0x8C, 0x61, 0x3A, 0x55, 0x10, 0x7B, 0x42, 0x05 } }
-QUOR_STANDARD_MODULE_DESCRIPTION ("TestBedReport", TEST_BED_REPORT_FILE_GUID, TestBedReportEntry)

@@ -1,19 +1,25 @@
 /** @file
-  Helpers shared by the test-bed loader, consumer and KCS transport: result lines on QEMU's isa-debugcon port and
-  the console, and time measured with the time-stamp counter.
+  Helpers shared by the test-bed loader, consumer and KCS transport: result lines on
+  QEMU's isa-debugcon port and the console, and time measured with the time-stamp
+  counter.
 
   Result lines are what the scenario scripts read: one line per event, written to the
   debugcon port (0x402, captured by QEMU into debugcon.log) and mirrored on ConOut
   (which OVMF shows on both serial ports).
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_TEST_BED_COMMON_LIB_H_
 #define QUOR_TEST_BED_COMMON_LIB_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 
 #define TEST_BED_RESULT_PORT  0x402
-
-QUOR_EXTERN_C_BEGIN
 
 // Writes Text as it stands to the debugcon port.
 VOID EFIAPI TestBedResultWrite (IN CONST CHAR8 *Text);
@@ -32,6 +38,8 @@ UINT64 EFIAPI TestBedTscTicksPerMicrosecond (VOID);
 // Microseconds elapsed since StartTsc (an AsmReadTsc value).
 UINT64 EFIAPI TestBedMicrosecondsSince (IN UINT64 StartTsc);
 
-QUOR_EXTERN_C_END
+#ifdef __cplusplus
+}
+#endif
 
 #endif

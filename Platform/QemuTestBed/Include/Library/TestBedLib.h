@@ -2,17 +2,21 @@
   Shared by the test-bed components: result lines on the debug console port (read by
   the scenarios), console text for the operator, load options, and the settings the
   platform keeps.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_TEST_BED_LIB_H_
 #define QUOR_TEST_BED_LIB_H_
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 #include <Uefi.h>
 
-QUOR_EXTERN_C_BEGIN
-
-// Vendor GUID of the test bed's own non-volatile records.
-#define QUOR_TEST_BED_VARIABLE_GUID \
-  { 0x6F0C6F5A, 0x3E0B, 0x4C55, { 0x9B, 0x5E, 0x51, 0x4F, 0x52, 0x54, 0x42, 0x44 } }
+// Vendor GUID of the test bed's own non-volatile records (the package DEC's
+// gQuorTestBedVariableGuid).
 extern EFI_GUID gQuorTestBedVariableGuid;
 
 // Formats an ASCII line and writes it, with its line end, to the debug console port.
@@ -32,6 +36,8 @@ EFI_STATUS EFIAPI TestBedWriteSetting (IN CONST CHAR16 *Name, IN UINTN Size, IN 
 EFI_STATUS EFIAPI TestBedReadSetting (IN CONST CHAR16 *Name, IN OUT UINTN *Size, OUT VOID *Data);
 EFI_STATUS EFIAPI TestBedWriteSettingText (IN CONST CHAR16 *Name, IN CONST CHAR16 *Text);
 
-QUOR_EXTERN_C_END
+#ifdef __cplusplus
+}
+#endif
 
 #endif
