@@ -6,13 +6,13 @@
 # rate of the debug UARTs.
 #
 # Expected on both UARTs, byte for byte the same: with DEBUG_ERROR (0x80000000) in
-# LEVEL the status line "\nASSERT_EFI_ERROR (Status = Invalid Parameter)\n" and then
-# the report "ASSERT [QuorIpmiResetToDefaultsDxe] ...ModuleDescription.cpp(N):
-# !EFI_ERROR (Status)\n" of the check after the debug level constructor; without
-# DEBUG_ERROR only the report. One breakpoint, the image starts all the same and the
-# boot goes on to the shutdown; the dummy stays on the handle. Both UARTs' divisor
-# latches move from OVMF's 1 (115200 bit/s) to DIVISOR. A control boot with a plain
-# load shows that none of this text is OVMF's.
+# LEVEL the status line "\r\nASSERT_EFI_ERROR (Status = Invalid Parameter)\r\n" and
+# then the report "ASSERT [QuorIpmiResetToDefaultsDxe] AutoGen.c(N):
+# !EFI_ERROR (Status)\r\n" of the check after the debug level constructor in the
+# driver's generated AutoGen.c; without DEBUG_ERROR only the report. One breakpoint,
+# the image starts all the same and the boot goes on to the shutdown; the dummy stays
+# on the handle. Both UARTs' divisor latches move from OVMF's 1 (115200 bit/s) to
+# DIVISOR. A control boot with a plain load shows that none of this text is OVMF's.
 #
 #   diagnostics-assert.sh IMAGE_DIR LEVEL BAUD_BYTE DIVISOR
 set -uo pipefail
@@ -24,11 +24,12 @@ TB_NAME=diagnostics-assert-$2-$3
 tb_setup "$1"
 tb_require_images QuorIpmiResetToDefaultsDxe.efi
 
-line=$(tb_source_line Feature/QuorIpmiResetToDefaultsDxe/ModuleDescription.cpp \
-  "DebugLevelConstructor (" "ASSERT_EFI_ERROR (Status);")
-[[ -n $line ]] || tb_die "no status check after the debug level constructor in ModuleDescription.cpp"
-report="ASSERT [$TB_DRIVER] Feature/QuorIpmiResetToDefaultsDxe/ModuleDescription.cpp($line): !EFI_ERROR (Status)\n"
-status_line="\nASSERT_EFI_ERROR (Status = Invalid Parameter)\n"
+autogen=$(tb_driver_autogen)
+[[ -f $autogen ]] || tb_die "the driver's AutoGen.c not found: $autogen (set QUOR_DRIVER_AUTOGEN)"
+line=$(tb_source_line "$autogen" "= DebugLevelConstructor (" "ASSERT_EFI_ERROR (Status);")
+[[ -n $line ]] || tb_die "no status check after the debug level constructor in $autogen"
+report="ASSERT [$TB_DRIVER] AutoGen.c($line): !EFI_ERROR (Status)\r\n"
+status_line="\r\nASSERT_EFI_ERROR (Status = Invalid Parameter)\r\n"
 
 # plan LOAD_OPTIONS
 plan() {

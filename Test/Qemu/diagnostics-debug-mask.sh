@@ -3,7 +3,7 @@
 # the driver. With CMOS debug level 0x80000040 the loader reads the level through
 # GetDebugMask, sets 0x40 with SetDebugMask and reads it back. Loading the driver a
 # second time finds the Reset-to-Defaults protocol installed: the report
-# "ASSERT [QuorIpmiResetToDefaultsDxe] ...QuorIpmiResetToDefaultsDxe.cpp(N):
+# "ASSERT [QuorIpmiResetToDefaultsDxe] QuorIpmiResetToDefaultsDxe.cpp(N):
 # &gQuorIpmiResetToDefaultsProtocolGuid already installed in database" on both UARTs,
 # one breakpoint, and the second instance loads all the same, with its own Debug
 # Mask and level. The first load writes no debug text.
@@ -19,7 +19,7 @@ source_file=Feature/QuorIpmiResetToDefaultsDxe/QuorIpmiResetToDefaultsDxe.cpp
 description="&gQuorIpmiResetToDefaultsProtocolGuid already installed in database"
 line=$(tb_source_line "$source_file" "$description" "$description")
 [[ -n $line ]] || tb_die "no protocol check in $source_file"
-report="ASSERT [$TB_DRIVER] $source_file($line): $description\n"
+report="ASSERT [$TB_DRIVER] ${source_file##*/}($line): $description\r\n"
 
 tb_plan <<PLAN
 cmos 0x7A 0x40
