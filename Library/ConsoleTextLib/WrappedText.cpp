@@ -36,6 +36,16 @@ UINT32 EFIAPI ConsolePrint (IN CONST CHAR16 *Format, ...)
   VA_START (Marker, Format);
   UnicodeVSPrint (mPrintBuffer, sizeof (mPrintBuffer), Format, Marker);
   VA_END (Marker);
+  // PrintLib writes each line feed of the format as CR LF; the wrapping printer makes
+  // its own CR LF of a line feed, so the text goes to it with plain line feeds.
+  UINTN Out = 0;
+  for (UINTN In = 0; mPrintBuffer[In] != 0; In++) {
+    if (mPrintBuffer[In] == kCarriageReturn && mPrintBuffer[In + 1] == kLineFeed) {
+      continue;
+    }
+    mPrintBuffer[Out++] = mPrintBuffer[In];
+  }
+  mPrintBuffer[Out] = 0;
   return PrintWrappedText (mPrintBuffer);
 }
 

@@ -55,10 +55,9 @@ case $which in
       "SETTINGS write ApplyBootOrderDefaults size=1 status=Success" \
       "POSTMSG register number=137 type=5 id=Q0137 attribute=1 text=$RS_MSG_137" "CONSUMER reset status=Not Found"
     rs_expect_report 1 after "5 size=2" en-US CUSTOM "1 size=1" "<absent>" "$RS_REQUESTER"
-    # ConsolePrint's PrintLib writes the text's closing line feed as CR LF; the wrapper
-    # prints that CR unchanged and turns the line feed into CR LF of its own.
+    # The error text's closing line feed reaches the console as one CR LF.
     expect_console_order "CONSUMER reset calling\r\n" "POST message $RS_MSG_137\r\n" \
-      "ERROR: Failed to apply OEM ID default values: Not Found.\r\r\n" "CONSUMER reset status=Not Found\r\n"
+      "ERROR: Failed to apply OEM ID default values: Not Found.\r\n" "CONSUMER reset status=Not Found\r\n"
     expect_console "ERROR:" 1
     ;;
 esac
