@@ -33,7 +33,8 @@ sim() { "$top/scripts/bmc-sim" "$@"; }
 req() { "$top/scripts/bmc-request" "$state" "$@" 2>&1; }
 # ipmitool raw: the response bytes on success, ipmitool's error text otherwise.
 raw() { bmc_ipmitool "$state" raw "$@" 2>&1 | sed 's/^ *//'; }
-last_log() { tail -n 1 "$state/commands.log"; }
+# The last command-log line without its time stamp and channel.
+last_log() { tail -n 1 "$state/commands.log" | sed -E 's/ time=[^ ]+ channel=[^ ]+$//'; }
 log_lines() { wc -l <"$state/commands.log"; }
 veeprom_byte() { od -An -tx1 -j "$1" -N 1 "$state/veeprom.bin" | tr -d ' '; }
 # Alive and not a zombie waiting to be reaped.
@@ -74,6 +75,8 @@ expect_eq "0x17 is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=17 00 00 00 rs
 raw 0x30 0xa9 0x18 0x00 0x00 0x00 >/dev/null
 expect_eq "0x18 answers 00 00 00 and is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00"
 expect_eq "reset-flag file holds the cleared flag" "$(cat "$state/reset-flag")" "0x00"
+expect_match "a log line ends with its UTC time stamp and the LAN channel" "$(tail -n 1 "$state/commands.log")" \
+  "netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00 time=$(date -u +%Y-%m-%d)T[0-2][0-9]:[0-5][0-9]:[0-6][0-9].[0-9][0-9][0-9]Z channel=lan"
 
 # --- refused requests: completion code 0xCC, flag unchanged -----------------
 req set 1 >/dev/null

@@ -128,7 +128,8 @@ tb_boot() {
   TB_MS=$((($(date +%s%N) - start) / 1000000))
   : >"$TB_BMC_LOG"
   if [[ -n $TB_BMC_STATE && -f $TB_BMC_STATE/commands.log ]]; then
-    tail -n +"$((before + 1))" "$TB_BMC_STATE/commands.log" >"$TB_BMC_LOG"
+    # The command fields only: the time stamp and channel at the end of each line go.
+    tail -n +"$((before + 1))" "$TB_BMC_STATE/commands.log" | sed -E 's/ time=[^ ]+ channel=[^ ]+$//' >"$TB_BMC_LOG"
   fi
   echo "[$TB_NAME] boot '$name': run-qemu exit $TB_RC in ${TB_MS} ms"
 }

@@ -10,8 +10,9 @@
 // Files in the state directory:
 //   reset-flag     the flag, one line "0xNN", rewritten (atomically) on every change
 //   commands.log   one line per handled command, flushed at once:
-//                  netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 01
-//                  (lower-case hex; req= or rsp= may be empty)
+//                  netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 01 time=2026-12-24T10:15:05.123Z channel=lan
+//                  (lower-case hex; req= or rsp= may be empty; time in UTC; channel
+//                  lan, system-interface or the channel number)
 
 extern "C" {
 #include <OpenIPMI/serv.h>
@@ -26,6 +27,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -45,6 +47,11 @@ constexpr unsigned char kSubSetFlag = 0x19;
 constexpr unsigned char kCcOk = 0x00;
 constexpr unsigned char kCcInvalidData = 0xCC;
 constexpr unsigned char kCcUnspecified = 0xFF;
+
+// IPMI channel medium types and the system interface's channel number.
+constexpr unsigned char kMediumLan = 0x04;
+constexpr unsigned char kMediumSystemInterface = 0x0C;
+constexpr unsigned char kChannelSystemInterface = 0x0F;
 
 struct PluginState {
   sys_data_t *sys = nullptr;
@@ -86,6 +93,29 @@ void MirrorChanLog(channel_t *chan, int type, msg_t *msg, const char *format, ..
   gOrigChanLog(chan, type, msg, "%s", text);
 }
 
+// Where a request came from: the LAN channel (ipmitool, the operator) or the system
+// interface (the host's KCS).
+std::string ChannelName(const msg_t *msg) {
+  unsigned char medium = msg->orig_channel ? msg->orig_channel->medium_type : 0;
+  if (medium == kMediumLan) return "lan";
+  if (medium == kMediumSystemInterface || msg->channel == kChannelSystemInterface)
+    return "system-interface";
+  return std::to_string(msg->channel);
+}
+
+// The time of a log line: UTC with milliseconds, e.g. 2026-12-24T10:15:05.123Z.
+std::string TimeStamp() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm utc{};
+  gmtime_r(&now.tv_sec, &utc);
+  char text[40];
+  size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::snprintf(text + n, sizeof text - n, ".%03ldZ", now.tv_nsec / 1000000);
+  return text;
+}
+
+// The command's fields first, as before, then when and from which channel.
 void LogCommand(const msg_t *msg, const unsigned char *rdata, unsigned int rlen) {
   if (g.log == nullptr) return;
   std::fprintf(g.log, "netfn=0x%02x cmd=0x%02x req=", msg->netfn, msg->cmd);
@@ -94,7 +124,7 @@ void LogCommand(const msg_t *msg, const unsigned char *rdata, unsigned int rlen)
   std::fprintf(g.log, " rsp=");
   for (unsigned int i = 0; i < rlen; ++i)
     std::fprintf(g.log, i ? " %02x" : "%02x", rdata[i]);
-  std::fputc('\n', g.log);
+  std::fprintf(g.log, " time=%s channel=%s\n", TimeStamp().c_str(), ChannelName(msg).c_str());
   std::fflush(g.log);
 }
 
