@@ -125,6 +125,25 @@ else
   bad "VM port $vmport accepts a connection"
 fi
 
+# --- SEL: the host's POST message records, decoded by bmc-request -----------
+expect_eq "a fresh SEL is empty" "$(req sel)" "SEL: no entries"
+# Add SEL Entry of OEM records as the host writes them: type 0xC0, manufacturer
+# 0x005155, message number 137 (then 138), type 5, attribute 1; and another record.
+raw 0x0a 0x44 0 0 0xc0 0 0 0 0 0x55 0x51 0x00 0x89 0 0 0 5 1 >/dev/null
+raw 0x0a 0x44 0 0 0xc0 0 0 0 0 0x55 0x51 0x00 0x8a 0 0 0 5 1 >/dev/null
+raw 0x0a 0x44 0 0 0xe0 1 2 3 4 5 6 7 8 9 10 11 12 13 >/dev/null
+today=$(date -u +%Y-%m-%d)
+sel_expected="SEL 1 ${today}T*Z POST message 137 (type 5): the BIOS settings step of the return to defaults succeeded or was not needed
+SEL 2 ${today}T*Z POST message 138 (type 5): restoring the BIOS setup defaults failed; setup settings unchanged
+SEL 3 - record type 0xe0: 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d"
+expect_match "bmc-request sel: the records in order, time stamps in real time" "$(req sel)" "$sel_expected"
+
+# --- Redfish service beside the simulator -----------------------------------
+redfish_pid=$(cat "$state/redfish.pid" 2>/dev/null)
+if [[ -s $state/redfish.port ]] && alive "$redfish_pid"; then ok "Redfish service running"; else bad "Redfish service running"; fi
+expect_match "Redfish service listens on loopback only" \
+  "$(ss -Hltn "sport = :$(cat "$state/redfish.port")" | awk '{ print $4 }')" "127.0.0.1:*"
+
 # --- restart keeps the flag; VEEPROM options on an existing VEEPROM ---------
 old_pid=$(cat "$state/pid")
 expect_match "stop" "$(sim stop "$state" 2>&1)" "BMC simulator stopped (pid $old_pid)"
@@ -133,8 +152,14 @@ if alive "$old_pid" || [[ -e $state/pid ]]; then
 else
   ok "stopped simulator is gone and its pid file removed"
 fi
+if alive "$redfish_pid" || [[ -e $state/redfish.pid || -e $state/redfish.port ]]; then
+  bad "stop ends the Redfish service too"
+else
+  ok "stop ends the Redfish service too"
+fi
 sim start "$state" --no-common >/dev/null 2>&1
 expect_eq "flag kept across a restart" "$(req status)" "BMC reset-to-defaults flag: 1 (full reset requested)"
+expect_match "SEL kept across a restart" "$(req sel)" "$sel_expected"
 expect_eq "VEEPROM kept across a restart" "$(raw 0x0a 0x11 0xfe 0xf7 0x0f 1)" "01 00"
 expect_eq "--no-common removes the marker" "$(raw 0x0a 0x11 0xfe 0xf8 0x0f 8)" "08 00 00 00 00 00 00 00 00"
 sim stop "$state" >/dev/null 2>&1

@@ -1,0 +1,323 @@
+#!/usr/bin/python3
+# Redfish face of the test-bed BMC: a small HTTPS service beside ipmi_sim that
+# answers data-centre tooling (redfishtool, sushy) the way a BMC's Redfish service
+# does. It keeps no state of its own: the BIOS reset request is the simulator's
+# reset-to-defaults flag, and the log service's entries are the simulator's SEL,
+# both reached with ipmitool over the simulator's LAN channel.
+#
+#   redfish-service.py --statedir DIR --cert CERT --key KEY
+#
+# Login: QUOR_BMC_USER / QUOR_BMC_PASSWORD from the environment (HTTP Basic), the
+# LAN channel's. Listens on 127.0.0.1, on a free port it writes to DIR/redfish.port.
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
+
+import argparse
+import datetime
+import hmac
+import os
+import signal
+import ssl
+import subprocess
+import sys
+import threading
+
+from flask import Flask, Response, json, request
+from werkzeug.exceptions import HTTPException
+from werkzeug.serving import make_server
+
+SYSTEM_ID = "1"
+ROOT = "/redfish/v1"
+SYSTEM = f"{ROOT}/Systems/{SYSTEM_ID}"
+BIOS = f"{SYSTEM}/Bios"
+RESET_BIOS = f"{BIOS}/Actions/Bios.ResetBios"
+SEL = f"{SYSTEM}/LogServices/SEL"
+BASE_REGISTRY = "Base.1.8"
+
+# The reset-to-defaults flag (OEM NetFn 0x30, command 0xA9) and what it means.
+FLAG_READ, FLAG_SET = "0x17", "0x19"
+FLAG_FULL = 1
+PENDING = {1: "Full", 2: "OemIdOnly"}
+
+# SEL records the platform writes for its POST messages: OEM timestamped type 0xC0,
+# the platform's manufacturer ID, the message number (4 bytes) and type (1 byte).
+SEL_OEM_TYPE = 0xC0
+POST_MESSAGE_MANUFACTURER = 0x005155
+POST_MESSAGES = {
+    137: ("OK", "POST message 137: the BIOS settings step of the return to defaults succeeded or was not needed"),
+    138: ("Warning", "POST message 138: restoring the BIOS setup defaults failed; setup settings unchanged"),
+}
+MAX_SEL_ENTRIES = 1024
+
+
+class BmcError(Exception):
+    """The simulator did not answer an IPMI request."""
+
+
+class Bmc:
+    """The simulator's LAN channel, through ipmitool (password in its environment)."""
+
+    def __init__(self, statedir, user, password):
+        self.statedir = statedir
+        self.user = user
+        self.password = password
+        self.lock = threading.Lock()  # one flag change at a time
+
+    def raw(self, *args):
+        with open(os.path.join(self.statedir, "lan.port")) as f:
+            port = f.read().strip()
+        command = ["ipmitool", "-I", "lanplus", "-C", "3", "-H", "127.0.0.1", "-p", port,
+                   "-U", self.user, "-E", "-R", "2", "-N", "2", "raw", *args]
+        env = dict(os.environ, IPMI_PASSWORD=self.password)
+        try:
+            done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=30)
+        except subprocess.TimeoutExpired as error:
+            raise BmcError("ipmitool timed out") from error
+        if done.returncode != 0:
+            raise BmcError(done.stderr.strip().splitlines()[-1] if done.stderr.strip() else "ipmitool failed")
+        return [int(byte, 16) for byte in done.stdout.split()]
+
+    def flag(self):
+        answer = self.raw("0x30", "0xa9", FLAG_READ, "0", "0", "0")
+        if len(answer) < 2 or answer[0] != 0:
+            raise BmcError(f"flag not delivered: {answer}")
+        return answer[1]
+
+    def set_flag(self, value):
+        self.raw("0x30", "0xa9", FLAG_SET, f"0x{value:02x}", "0", "0")
+
+    def sel_records(self):
+        """The SEL as a list of 16-byte records, oldest first."""
+        info = self.raw("0x0a", "0x40")
+        if len(info) < 3 or info[1] | info[2] << 8 == 0:
+            return []
+        records, record_id = [], 0
+        for _ in range(MAX_SEL_ENTRIES):
+            answer = self.raw("0x0a", "0x43", "0", "0", f"0x{record_id & 0xff:02x}",
+                              f"0x{record_id >> 8:02x}", "0", "0xff")
+            if len(answer) < 18:
+                raise BmcError(f"short SEL entry: {answer}")
+            records.append(answer[2:18])
+            record_id = answer[0] | answer[1] << 8
+            if record_id == 0xFFFF:
+                break
+        return records
+
+
+def odata(type_, id_, **body):
+    return {"@odata.type": type_, "@odata.id": id_, **body}
+
+
+def message(key, text, severity="Critical", args=(), resolution="None."):
+    return {"@odata.type": "#Message.v1_1_1.Message", "MessageId": f"{BASE_REGISTRY}.{key}",
+            "Message": text, "MessageArgs": list(args), "Severity": severity,
+            "MessageSeverity": severity, "Resolution": resolution}
+
+
+def reply(body, status=200, headers=None):
+    response = Response(json.dumps(body, indent=2, sort_keys=False) + "\n", status=status,
+                        mimetype="application/json")
+    response.headers["OData-Version"] = "4.0"
+    for name, value in (headers or {}).items():
+        response.headers[name] = value
+    return response
+
+
+def error(status, key, text, args=(), resolution="None.", headers=None):
+    """A Redfish error response: the first message in error, the rest in extended info."""
+    info = message(key, text, args=args, resolution=resolution)
+    return reply({"error": {"code": info["MessageId"], "message": text,
+                            "@Message.ExtendedInfo": [info]}}, status, headers)
+
+
+def sel_entry(record):
+    record_id = record[0] | record[1] << 8
+    record_type = record[2]
+    entry = odata("#LogEntry.v1_9_0.LogEntry", f"{SEL}/Entries/{record_id}", Id=str(record_id),
+                  Name=f"SEL entry {record_id}", EntryType="SEL", Severity="OK")
+    if record_type < 0xE0:  # system event and OEM timestamped records carry a time
+        stamp = record[3] | record[4] << 8 | record[5] << 16 | record[6] << 24
+        entry["Created"] = datetime.datetime.fromtimestamp(stamp, datetime.timezone.utc).isoformat()
+    data = " ".join(f"{byte:02x}" for byte in record[3:])
+    manufacturer = record[7] | record[8] << 8 | record[9] << 16
+    if record_type == SEL_OEM_TYPE and manufacturer == POST_MESSAGE_MANUFACTURER:
+        number = record[10] | record[11] << 8 | record[12] << 16 | record[13] << 24
+        severity, text = POST_MESSAGES.get(number, ("OK", f"POST message {number}"))
+        entry.update(Severity=severity, Message=text,
+                     Oem={"Quor": {"PostMessageNumber": number, "PostMessageType": record[14]}})
+    else:
+        entry["Message"] = f"SEL record type 0x{record_type:02x}: {data}"
+    return entry
+
+
+def create_app(bmc, user, password):
+    app = Flask(__name__)
+    app.json.sort_keys = False
+
+    def authorised():
+        auth = request.authorization
+        if auth is None or auth.type != "basic":
+            return False
+        user_ok = hmac.compare_digest((auth.username or "").encode(), user.encode())
+        password_ok = hmac.compare_digest((auth.password or "").encode(), password.encode())
+        return user_ok and password_ok
+
+    @app.before_request
+    def check_login():
+        # The service root and its version document are open, as Redfish requires.
+        if request.path.rstrip("/") in ("/redfish", ROOT):
+            return None
+        if not authorised():
+            return error(401, "NoValidSession",
+                         "There is no valid session established with the implementation.",
+                         resolution="Log in with the BMC's user name and password.",
+                         headers={"WWW-Authenticate": 'Basic realm="Redfish"'})
+        return None
+
+    @app.errorhandler(HTTPException)
+    def http_error(exception):
+        if exception.code == 404:
+            return error(404, "ResourceMissingAtURI",
+                         f"The resource at the URI {request.path} was not found.", args=[request.path])
+        if exception.code == 405:
+            allowed = ", ".join(exception.valid_methods or [])
+            return error(405, "OperationNotAllowed",
+                         f"The operation {request.method} is not allowed on {request.path}.",
+                         headers={"Allow": allowed})
+        return error(exception.code or 500, "GeneralError", exception.description or "Error.")
+
+    @app.errorhandler(BmcError)
+    def bmc_error(exception):
+        return error(503, "ServiceTemporarilyUnavailable",
+                     f"The BMC did not answer: {exception}", args=["5"],
+                     headers={"Retry-After": "5"})
+
+    @app.get("/redfish")
+    def versions():
+        return reply({"v1": f"{ROOT}/"})
+
+    @app.get(ROOT)
+    @app.get(f"{ROOT}/")
+    def service_root():
+        return reply(odata("#ServiceRoot.v1_5_0.ServiceRoot", f"{ROOT}/", Id="RootService",
+                           Name="Quor test-bed BMC", RedfishVersion="1.8.0",
+                           UUID="a1234567-89ab-cdef-a123-456789abcdef",
+                           Systems={"@odata.id": f"{ROOT}/Systems"}, Links={}))
+
+    @app.get(f"{ROOT}/Systems")
+    def systems():
+        return reply(odata("#ComputerSystemCollection.ComputerSystemCollection", f"{ROOT}/Systems",
+                           Name="Computer System Collection", Members=[{"@odata.id": SYSTEM}],
+                           **{"Members@odata.count": 1}))
+
+    @app.get(SYSTEM)
+    def system():
+        return reply(odata("#ComputerSystem.v1_10_0.ComputerSystem", SYSTEM, Id=SYSTEM_ID,
+                           Name="Test-bed host", SystemType="Physical",
+                           Boot={"BootSourceOverrideEnabled": "Disabled",
+                                 "BootSourceOverrideTarget": "None"},
+                           Bios={"@odata.id": BIOS}, Actions={},
+                           LogServices={"@odata.id": f"{SYSTEM}/LogServices"}))
+
+    @app.get(BIOS)
+    def bios():
+        flag = bmc.flag()
+        return reply(odata("#Bios.v1_1_0.Bios", BIOS, Id="Bios", Name="BIOS Configuration",
+                           AttributeRegistry="QuorBiosAttributeRegistry.1.0.0",
+                           Attributes={"ResetToDefaultsRequest": PENDING.get(flag, "None")},
+                           Actions={"#Bios.ResetBios": {"target": RESET_BIOS}}))
+
+    @app.post(RESET_BIOS)
+    def reset_bios():
+        # No parameters: an empty body or an empty JSON object.
+        raw = request.get_data(cache=False)
+        if raw.strip():
+            try:
+                body = json.loads(raw)
+            except ValueError:
+                return error(400, "MalformedJSON",
+                             "The request body submitted was malformed JSON and could not be parsed.",
+                             resolution="Send an empty body or an empty JSON object.")
+            if not isinstance(body, dict):
+                return error(400, "MalformedJSON", "The request body is not a JSON object.",
+                             resolution="Send an empty body or an empty JSON object.")
+            if body:
+                name = next(iter(body))
+                return error(400, "ActionParameterUnknown",
+                             f"The action Bios.ResetBios was submitted with the invalid parameter {name}.",
+                             args=["Bios.ResetBios", name], resolution="Send the action without parameters.")
+        with bmc.lock:
+            flag = bmc.flag()
+            if flag in PENDING:
+                # The host has not booted to apply the earlier request yet; it stays as it is.
+                return error(409, "ResourceInUse",
+                             f"A BIOS reset ({PENDING[flag]}) is already pending; it is applied at the "
+                             "host's next boot.",
+                             resolution="Boot the host, then read the outcome from the SEL log service.")
+            bmc.set_flag(FLAG_FULL)
+        return reply({"@Message.ExtendedInfo": [
+            message("Success", "The BIOS reset is pending; it is applied at the host's next boot.", "OK")]})
+
+    @app.post(f"{BIOS}/Actions/<path:action>")
+    def unknown_action(action):
+        return error(400, "ActionNotSupported", f"The action {action} is not supported by the resource.",
+                     args=[action], resolution="The resource supports #Bios.ResetBios.")
+
+    @app.get(f"{SYSTEM}/LogServices")
+    def log_services():
+        return reply(odata("#LogServiceCollection.LogServiceCollection", f"{SYSTEM}/LogServices",
+                           Name="Log Service Collection", Members=[{"@odata.id": SEL}],
+                           **{"Members@odata.count": 1}))
+
+    @app.get(SEL)
+    def sel_service():
+        return reply(odata("#LogService.v1_1_3.LogService", SEL, Id="SEL", Name="System Event Log",
+                           OverWritePolicy="WrapsWhenFull", MaxNumberOfRecords=MAX_SEL_ENTRIES,
+                           ServiceEnabled=True, Entries={"@odata.id": f"{SEL}/Entries"}))
+
+    @app.get(f"{SEL}/Entries")
+    def sel_entries():
+        entries = [sel_entry(record) for record in bmc.sel_records()]
+        return reply(odata("#LogEntryCollection.LogEntryCollection", f"{SEL}/Entries",
+                           Name="System Event Log Entries", Members=entries,
+                           **{"Members@odata.count": len(entries)}))
+
+    @app.get(f"{SEL}/Entries/<entry_id>")
+    def sel_entry_one(entry_id):
+        for record in bmc.sel_records():
+            if str(record[0] | record[1] << 8) == entry_id:
+                return reply(sel_entry(record))
+        return error(404, "ResourceMissingAtURI", f"The resource at the URI {request.path} was not found.",
+                     args=[request.path])
+
+    return app
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--statedir", required=True)
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    options = parser.parse_args()
+    user = os.environ.get("QUOR_BMC_USER", "")
+    password = os.environ.get("QUOR_BMC_PASSWORD", "")
+    if not user or not password:
+        sys.exit("redfish-service: QUOR_BMC_USER and QUOR_BMC_PASSWORD must be set")
+
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.minimum_version = ssl.TLSVersion.TLSv1_2
+    context.load_cert_chain(options.cert, options.key)
+    app = create_app(Bmc(options.statedir, user, password), user, password)
+    server = make_server("127.0.0.1", 0, app, threaded=True, ssl_context=context)
+    port_file = os.path.join(options.statedir, "redfish.port")
+    with open(port_file + ".tmp", "w") as f:
+        f.write(f"{server.server_port}\n")
+    os.replace(port_file + ".tmp", port_file)
+    signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown).start())
+    print(f"redfish-service: https://127.0.0.1:{server.server_port}{ROOT}/", flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
