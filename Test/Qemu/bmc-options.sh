@@ -32,7 +32,7 @@ tb_require_images IpmiKcsTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetTo
   TestBedReport.efi "${components[@]}"
 
 readonly CMOS_FLAG_OFFSET=0x0FF7
-readonly MSG_137="POSTMSG register number=137 type=5 id=Q0137 attribute=1 text=Q0137: BIOS settings restored to defaults at the BMC's request."
+readonly MSG_137="POSTMSG register number=137 type=5 id=Q0137 attribute=1 text=Q0137: Return to defaults: the BIOS settings step succeeded or was not needed."
 readonly FW_RESET_NOTICE='\r\nIssuing BMC FW Update Reset \r\n\n'
 # The simulator's log lines of the commands involved.
 readonly READ_0="netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00"

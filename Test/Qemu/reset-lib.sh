@@ -18,7 +18,7 @@
 RS_COMPONENTS=(PlatformSettingsDxe PostMessageDxe DefaultsLoadDxe OemIdDefaultsDxe)
 # The driver's file GUID: the requester the defaults-load service is told about.
 RS_REQUESTER="VenHw(ACD3CEB9-6B76-4662-9409-9CF8D51886A7) size=24"
-RS_MSG_137="Q0137: BIOS settings restored to defaults at the BMC's request."
+RS_MSG_137="Q0137: Return to defaults: the BIOS settings step succeeded or was not needed."
 RS_MSG_138="Q0138: Restoring the BIOS setup defaults failed; setup settings unchanged."
 
 rs_plan() {

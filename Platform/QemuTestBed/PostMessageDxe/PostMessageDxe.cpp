@@ -1,7 +1,8 @@
 /** @file
   The test bed's POST message service: a catalogue of numbered power-on messages, and
-  a registration that shows the message on the console and keeps it so that the next
-  boot can list what was registered before it.
+  a registration that shows the message on the console, keeps it so that the next
+  boot can list what was registered before it, and forwards it to the BMC's system
+  event log (IPMI Add SEL Entry) when an IPMI transport is there.
 
   Load options: omit=NUMBER leaves that message out of the catalogue.
 
@@ -18,6 +19,7 @@ extern "C" {
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
 #include <Protocol/PostMessage.h>
+#include <Protocol/QuorIpmiTransport.h>
 }
 
 namespace {
@@ -28,12 +30,52 @@ constexpr UINTN kLogCharacters        = 1024;
 POST_MESSAGE_ENTRY mCatalogue[] = {
   { 135, 1, kAttributeInformation, QUOR_TEXT ("Q0135"), QUOR_TEXT ("Memory configuration changed"), QUOR_TEXT (".") },
   { 137, POST_MESSAGE_TYPE_TRANSIENT, kAttributeInformation, QUOR_TEXT ("Q0137"),
-    QUOR_TEXT ("BIOS settings restored to defaults at the BMC's request"), QUOR_TEXT (".") },
+    QUOR_TEXT ("Return to defaults: the BIOS settings step succeeded or was not needed"), QUOR_TEXT (".") },
   { 138, POST_MESSAGE_TYPE_TRANSIENT, kAttributeInformation, QUOR_TEXT ("Q0138"),
     QUOR_TEXT ("Restoring the BIOS setup defaults failed"), QUOR_TEXT ("; setup settings unchanged.") },
   { 139, 1, kAttributeInformation, QUOR_TEXT ("Q0139"), QUOR_TEXT ("BMC firmware updated"), QUOR_TEXT (".") },
 };
 UINTN mCatalogueCount = ARRAY_SIZE (mCatalogue);
+
+// The SEL record of a POST message: OEM timestamped (type 0xC0; the BMC writes the
+// time stamp), the platform's manufacturer ID, the message number, type and attribute.
+constexpr UINT8  kNetFnStorage           = 0x0A;
+constexpr UINT8  kCmdAddSelEntry         = 0x44;
+constexpr UINT8  kSelRecordOemTimestamp  = 0xC0;
+constexpr UINT32 kSelManufacturerId      = 0x005155;
+constexpr UINT8  kSelRecordSize          = 16;
+
+// Hands the message to the BMC's SEL. Whatever happens here, the registration's
+// outcome stays that of the catalogue and the log.
+VOID ForwardToSel (UINT32 MessageType, UINT32 MessageNumber, UINT8 MessageAttribute)
+{
+  QUOR_IPMI_TRANSPORT_PROTOCOL  *Transport = nullptr;
+  if (EFI_ERROR (gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport)) ||
+      (Transport == nullptr))
+  {
+    TestBedLog ("POSTMSG sel number=%u skipped: no IPMI transport", MessageNumber);
+    return;
+  }
+  UINT8  Record[kSelRecordSize] = {
+    0x00, 0x00,  // record ID: the BMC assigns it
+    kSelRecordOemTimestamp,
+    0x00, 0x00, 0x00, 0x00,  // time stamp: the BMC writes it
+    (UINT8)kSelManufacturerId, (UINT8)(kSelManufacturerId >> 8), (UINT8)(kSelManufacturerId >> 16),
+    (UINT8)MessageNumber, (UINT8)(MessageNumber >> 8), (UINT8)(MessageNumber >> 16), (UINT8)(MessageNumber >> 24),
+    (UINT8)MessageType, MessageAttribute
+  };
+  UINT8       Response[3] = { 0xFF, 0x00, 0x00 };
+  UINT8       ResponseSize = sizeof (Response);
+  EFI_STATUS  Status = Transport->SendIpmiCommand (Transport, kNetFnStorage, 0, kCmdAddSelEntry, Record,
+                                                   sizeof (Record), Response, &ResponseSize);
+  if (EFI_ERROR (Status) || (ResponseSize < 1) || (Response[0] != 0x00)) {
+    TestBedLog ("POSTMSG sel number=%u failed status=%r cc=0x%02x", MessageNumber, Status,
+                (ResponseSize >= 1) ? (UINT32)Response[0] : 0xFFu);
+    return;
+  }
+  TestBedLog ("POSTMSG sel number=%u record=%u", MessageNumber,
+              (ResponseSize >= 3) ? (UINT32)(Response[1] | (Response[2] << 8)) : 0u);
+}
 
 // Registered messages, newest last, kept across boots.
 CHAR16 mLog[kLogCharacters];
@@ -57,6 +99,8 @@ EFI_STATUS EFIAPI RegisterMessage (IN UINT32 MessageType, IN UINT32 MessageNumbe
   TestBedPrint (QUOR_TEXT ("POST message %s\r\n"), Message);
   TestBedLog ("POSTMSG register number=%u type=%u id=%s attribute=%u text=%s", MessageNumber, MessageType, MessageId,
               (UINT32)MessageAttribute, Message);
+
+  ForwardToSel (MessageType, MessageNumber, MessageAttribute);
 
   // Keep it for the next boot; the texts are copied, the caller may free them.
   UINTN  Length = ReadLog ();
