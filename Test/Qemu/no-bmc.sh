@@ -4,7 +4,8 @@
 #               request at once with completion code 0xD2)
 #   no-kcs      no IPMI device at all (the status port reads 0xFF)
 #   hung-bmc    the BMC simulator is connected but frozen (SIGSTOP): requests are
-#               taken and never answered, so the KCS driver's waits time out
+#               taken and never answered; QEMU answers completion code 0xC3 after
+#               its own 4 s, within the KCS driver's 5 s response wait
 # The consumer gets an error status from the flag query and from the reset, the boot
 # goes on to the shutdown, and giving up is bounded: the KCS driver's load, one timed
 # flag query and the whole run are measured against bounds.
@@ -40,13 +41,14 @@ case $mode in
     tb_boot boot --bmc "$TB_BMC_STATE"
     tb_bmc_thaw
     status="Not Ready"
-    expect_match "^KCS transfer failed \(Time out, " 1
-    expect_line "KCS BMC does not answer Get Device ID: status=Time out cc=0x00" 1
+    expect_line "KCS BMC does not answer Get Device ID: status=Time out cc=0xC3" 1
     expect_match "^KCS transport installed status=Success bmc=absent probe-us=[0-9]+$" 1
+    # Later calls do not wait for the silent BMC again within the back-off.
+    expect_match "^KCS netfn=0x30 cmd=0xA9 status=Not Ready \(BMC not answering, next probe in [0-9]+ us\)$"
     probe_us=$(tb_field "KCS transport installed" probe-us)
-    # The transport's bound for one transaction is 3 s.
-    expect_le "KCS probe gives up" "$probe_us" 3000000 us
-    load_bound=3500000
+    # The transport's response wait is 5 s.
+    expect_le "KCS probe gives up" "$probe_us" 5000000 us
+    load_bound=5500000
     ;;
   no-kcs)
     tb_boot boot --no-kcs

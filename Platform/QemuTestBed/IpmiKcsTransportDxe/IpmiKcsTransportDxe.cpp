@@ -3,11 +3,21 @@
   interface of QEMU's isa-ipmi-kcs device.
 
   Load: no interface (the status port reads 0xFF) installs nothing and returns
-  EFI_UNSUPPORTED. Otherwise Get Device ID is sent once. If the BMC does not answer
-  it (QEMU answers 0xD2 at once when no BMC is connected to ipmi-bmc-extern), the
-  transport is installed all the same, but every command then fails at once with
-  EFI_NOT_READY without touching the interface, so no caller waits for a BMC that is
-  not there and callers can tell "no BMC answers" from "no IPMI transport".
+  EFI_UNSUPPORTED. Otherwise Get Device ID is sent once and the transport is
+  installed whatever the answer. A BMC that does not answer it (QEMU answers 0xD2 at
+  once when no BMC is connected to ipmi-bmc-extern), or that leaves a later request
+  unanswered, counts as not answering: calls then fail at once with EFI_NOT_READY
+  without touching the interface, so no caller waits for a BMC that is not there and
+  callers can tell "no BMC answers" from "no IPMI transport". A call is the occasion
+  to probe again, at most once a second at first and half as often after each
+  probe that fails (at most once every 32 s), so a BMC that comes back during boot is
+  used and one that stays away costs a boot almost nothing.
+
+  Time: every wait is bounded in elapsed time on the calibrated time-stamp counter.
+  A request has KCS_RESPONSE_WAIT_US for its answer to begin and a transaction
+  KCS_TRANSACTION_BUDGET_US in all. After an interface error the error exit brings
+  the interface back to idle and the request is sent once more; a request the BMC
+  took and left unanswered is not sent again (the BMC may still carry it out).
 
   Responses: byte 0 of ResponseData is the completion code, then the response data;
   at most *ResponseSize bytes are written and *ResponseSize is set to the number
@@ -33,30 +43,44 @@ namespace {
 
 constexpr UINT8 kNetFnApp          = 0x06;
 constexpr UINT8 kCmdGetDeviceId    = 0x01;
+constexpr UINT8 kCcTimeout         = 0xC3;
 constexpr UINT8 kCcBmcInitializing = 0xD2;
 
 // Largest message this transport moves: NetFn/LUN, command, up to 255 bytes after.
 constexpr UINTN kMaxMessage = 2 + 255;
 
-BOOLEAN mBmcAbsent = FALSE;
-BOOLEAN mBusy      = FALSE;
+// Probing again after a probe failed: the first wait and the longest.
+constexpr UINT64 kReprobeFirstUs = 1000000;
+constexpr UINT64 kReprobeLastUs  = 32000000;
+
+BOOLEAN mBmcAbsent     = FALSE;  // the BMC did not answer the last probe or request
+UINT64  mNextProbeUs   = 0;      // no probe before this time (KcsNowUs)
+UINT64  mReprobeWaitUs = kReprobeFirstUs;
+BOOLEAN mBusy          = FALSE;
 
 EFI_STATUS CompletionCodeStatus (UINT8 CompletionCode)
 {
-  if (CompletionCode == 0) {
-    return EFI_SUCCESS;
+  switch (CompletionCode) {
+    case 0:
+      return EFI_SUCCESS;
+    case kCcBmcInitializing:
+      return EFI_NOT_READY;
+    case kCcTimeout:
+      return EFI_TIMEOUT;
+    default:
+      return EFI_DEVICE_ERROR;
   }
-  return CompletionCode == kCcBmcInitializing ? EFI_NOT_READY : EFI_DEVICE_ERROR;
 }
 
-// One request through the interface. After a failure the error exit brings the
-// interface back to idle and the request is tried once more; an interface that does
-// not come back is not tried again.
+// One request through the interface. After an interface error the error exit brings
+// the interface back to idle and the request is tried once more; an interface that
+// does not come back is not tried again, nor is a request the BMC took and left
+// unanswered.
 EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response, UINTN *ResponseLength)
 {
-  KCS_BUDGET Budget = { KCS_TRANSACTION_BUDGET_US };
+  KCS_BUDGET Budget = KcsBudget (KCS_TRANSACTION_BUDGET_US);
   EFI_STATUS Status = EFI_DEVICE_ERROR;
-  for (UINTN Attempt = 0; Attempt < 2 && Budget.Remaining != 0; Attempt++) {
+  for (UINTN Attempt = 0; Attempt < 2 && KcsRemainingUs (&Budget) != 0; Attempt++) {
     Status = KcsTransfer (Request, RequestLength, Response, kMaxMessage, ResponseLength, &Budget);
     if (!EFI_ERROR (Status)) {
       return Status;
@@ -65,6 +89,9 @@ EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response,
     EFI_STATUS Recovery = KcsErrorExit (&ErrorCode, &Budget);
     TestBedResultDebugCon ("KCS transfer failed (%r, status register 0x%02x): error exit %r, BMC error code 0x%02x\n",
                            Status, KcsReadStatus (), Recovery, ErrorCode);
+    if (Status == EFI_NO_RESPONSE) {
+      return EFI_TIMEOUT;
+    }
     if (EFI_ERROR (Recovery)) {
       break;
     }
@@ -114,36 +141,20 @@ EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Lun, UINT8 Command, CONST UINT8 *Requ
   return Status;
 }
 
-EFI_STATUS EFIAPI KcsSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN UINT8 NetFn, IN UINT8 Lun,
-                                      IN UINT8 Command, IN UINT8 *RequestData, IN UINT8 RequestSize,
-                                      OUT UINT8 *ResponseData, IN OUT UINT8 *ResponseSize)
+// The BMC stopped answering (or never did): no probe before the wait has passed;
+// each failure doubles the wait up to its longest.
+VOID NoteBmcSilent (VOID)
 {
-  if (ResponseData == nullptr || ResponseSize == nullptr || (RequestSize != 0 && RequestData == nullptr) ||
-      NetFn > 0x3F || Lun > 0x3) {
-    return EFI_INVALID_PARAMETER;
+  UINT64 Wait = mBmcAbsent ? mReprobeWaitUs * 2 : kReprobeFirstUs;
+  if (Wait > kReprobeLastUs) {
+    Wait = kReprobeLastUs;
   }
-  if (mBmcAbsent) {
-    *ResponseSize = 0;
-    TestBedResultDebugCon ("KCS netfn=0x%02x cmd=0x%02x status=%r (no BMC answered at load)\n", NetFn, Command,
-                           EFI_NOT_READY);
-    return EFI_NOT_READY;
-  }
-  // The interface carries one message at a time; a caller from a callback while a
-  // transfer runs must not interleave with it.
-  if (mBusy) {
-    *ResponseSize = 0;
-    return EFI_NOT_READY;
-  }
-  mBusy = TRUE;
-  EFI_STATUS Status = SendCommand (NetFn, Lun, Command, RequestData, RequestSize, ResponseData, ResponseSize);
-  mBusy = FALSE;
-  return Status;
+  mBmcAbsent     = TRUE;
+  mReprobeWaitUs = Wait;
+  mNextProbeUs   = KcsNowUs () + Wait;
 }
 
-QUOR_IPMI_TRANSPORT_PROTOCOL mKcsTransport = { QUOR_IPMI_TRANSPORT_PROTOCOL_REVISION, KcsSendIpmiCommand };
-EFI_HANDLE                   mTransportHandle = nullptr;
-
-// Get Device ID: tells whether a BMC answers and which one.
+// Get Device ID: tells whether a BMC answers and which one. Notes the answer.
 BOOLEAN ProbeBmc (VOID)
 {
   UINT8      Response[16];
@@ -152,14 +163,55 @@ BOOLEAN ProbeBmc (VOID)
   if (EFI_ERROR (Status) || Size < 12) {
     TestBedResult ("KCS BMC does not answer Get Device ID: status=%r cc=0x%02x\n", Status,
                    Size != 0 ? Response[0] : 0);
+    NoteBmcSilent ();
     return FALSE;
   }
   TestBedResult ("KCS BMC device-id=0x%02x revision=%d firmware=%d.%02x ipmi=%d.%d manufacturer=0x%06x product=0x%04x\n",
                  Response[1], Response[2] & 0x0F, Response[3] & 0x7F, Response[4], Response[5] & 0x0F,
                  Response[5] >> 4, Response[7] | (Response[8] << 8) | (Response[9] << 16),
                  Response[10] | (Response[11] << 8));
+  mBmcAbsent     = FALSE;
+  mReprobeWaitUs = kReprobeFirstUs;
   return TRUE;
 }
+
+EFI_STATUS EFIAPI KcsSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN UINT8 NetFn, IN UINT8 Lun,
+                                      IN UINT8 Command, IN UINT8 *RequestData, IN UINT8 RequestSize,
+                                      OUT UINT8 *ResponseData, IN OUT UINT8 *ResponseSize)
+{
+  if (ResponseData == nullptr || ResponseSize == nullptr || (RequestSize != 0 && RequestData == nullptr) ||
+      NetFn > 0x3F || Lun > 0x3) {
+    return EFI_INVALID_PARAMETER;
+  }
+  // The interface carries one message at a time; a caller from a callback while a
+  // transfer runs must not interleave with it.
+  if (mBusy) {
+    *ResponseSize = 0;
+    return EFI_NOT_READY;
+  }
+  mBusy = TRUE;
+  EFI_STATUS Status;
+  if (mBmcAbsent && KcsNowUs () < mNextProbeUs) {
+    *ResponseSize = 0;
+    TestBedResultDebugCon ("KCS netfn=0x%02x cmd=0x%02x status=%r (BMC not answering, next probe in %ld us)\n",
+                           NetFn, Command, EFI_NOT_READY, mNextProbeUs - KcsNowUs ());
+    Status = EFI_NOT_READY;
+  } else if (mBmcAbsent && !ProbeBmc ()) {
+    *ResponseSize = 0;
+    Status = EFI_NOT_READY;
+  } else {
+    Status = SendCommand (NetFn, Lun, Command, RequestData, RequestSize, ResponseData, ResponseSize);
+    if (Status == EFI_TIMEOUT) {
+      // Unanswered: later calls do not wait for it again until it answers a probe.
+      NoteBmcSilent ();
+    }
+  }
+  mBusy = FALSE;
+  return Status;
+}
+
+QUOR_IPMI_TRANSPORT_PROTOCOL mKcsTransport = { QUOR_IPMI_TRANSPORT_PROTOCOL_REVISION, KcsSendIpmiCommand };
+EFI_HANDLE                   mTransportHandle = nullptr;
 
 }  // namespace
 
@@ -177,13 +229,13 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
   TestBedTscTicksPerMicrosecond ();
 
   UINT64 Start = AsmReadTsc ();
-  mBmcAbsent = !ProbeBmc ();
+  BOOLEAN Present = ProbeBmc ();
   UINT64 ProbeUs = TestBedMicrosecondsSince (Start);
 
   EFI_STATUS Status = gBS->InstallMultipleProtocolInterfaces (&mTransportHandle, &gQuorIpmiTransportProtocolGuid,
                                                               &mKcsTransport, nullptr);
   TestBedResult ("KCS transport installed status=%r bmc=%a probe-us=%ld\n", Status,
-                 mBmcAbsent ? "absent" : "present", ProbeUs);
+                 Present ? "present" : "absent", ProbeUs);
   return Status;
 }
 

@@ -8,7 +8,9 @@
 #include "KcsInterface.h"
 
 extern "C" {
+#include <Library/BaseLib.h>
 #include <Library/IoLib.h>
+#include <Library/TestBedCommonLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 }
 
@@ -37,37 +39,36 @@ KcsState StateOf (UINT8 Status)
   return (KcsState)((Status >> 6) & 0x3);
 }
 
-// Polls until (status & Mask) == Wanted, for at most Bound microseconds and never
-// beyond the transaction budget.
-EFI_STATUS WaitFor (UINT8 Mask, UINT8 Wanted, UINTN Bound, KCS_BUDGET *Budget, UINT8 *Status)
+// Polls until (status & Mask) == Wanted, for at most Bound microseconds of elapsed
+// time and never beyond the transaction budget. The status is read once more after
+// the time is up, so a slow Stall cannot turn a change that came in time into a
+// time-out.
+EFI_STATUS WaitFor (UINT8 Mask, UINT8 Wanted, UINT64 Bound, KCS_BUDGET *Budget, UINT8 *Status)
 {
+  UINT64 Deadline = KcsNowUs () + Bound;
+  if (Deadline > Budget->DeadlineUs) {
+    Deadline = Budget->DeadlineUs;
+  }
   for (;;) {
     *Status = IoRead8 (KCS_STATUS_PORT);
     if ((*Status & Mask) == Wanted) {
       return EFI_SUCCESS;
     }
-    if (Bound == 0 || Budget->Remaining == 0) {
+    UINT64 Now = KcsNowUs ();
+    if (Now >= Deadline) {
       return EFI_TIMEOUT;
     }
-    UINTN Step = kPollStepUs;
-    if (Step > Bound) {
-      Step = Bound;
-    }
-    if (Step > Budget->Remaining) {
-      Step = Budget->Remaining;
-    }
-    gBS->Stall (Step);
-    Bound             -= Step;
-    Budget->Remaining -= Step;
+    UINT64 Left = Deadline - Now;
+    gBS->Stall ((UINTN)(Left < kPollStepUs ? Left : kPollStepUs));
   }
 }
 
-EFI_STATUS WaitIbfClear (UINTN Bound, KCS_BUDGET *Budget, UINT8 *Status)
+EFI_STATUS WaitIbfClear (UINT64 Bound, KCS_BUDGET *Budget, UINT8 *Status)
 {
   return WaitFor (kStatusIbf, 0, Bound, Budget, Status);
 }
 
-EFI_STATUS WaitObfSet (UINTN Bound, KCS_BUDGET *Budget, UINT8 *Status)
+EFI_STATUS WaitObfSet (UINT64 Bound, KCS_BUDGET *Budget, UINT8 *Status)
 {
   return WaitFor (kStatusObf, kStatusObf, Bound, Budget, Status);
 }
@@ -129,22 +130,28 @@ constexpr UINTN kRunawayResponseBytes = 1024;
 
 EFI_STATUS ReadPhase (UINT8 *Response, UINTN ResponseCapacity, UINTN *ResponseLength, KCS_BUDGET *Budget)
 {
-  // The first waits include the time the BMC takes to answer.
-  UINTN Bound = KCS_RESPONSE_WAIT_US;
+  // The first byte may take the BMC's whole response wait; the waits for IBF and
+  // for OBF before it share that wait.
+  KCS_BUDGET First = KcsBudget (KCS_RESPONSE_WAIT_US);
+  if (First.DeadlineUs > Budget->DeadlineUs) {
+    First = *Budget;
+  }
+  KCS_BUDGET *Wait = &First;
+  UINT64      Bound = KCS_RESPONSE_WAIT_US;
   *ResponseLength = 0;
   for (;;) {
     UINT8      Status;
-    EFI_STATUS Result = WaitIbfClear (Bound, Budget, &Status);
+    EFI_STATUS Result = WaitIbfClear (Bound, Wait, &Status);
     if (EFI_ERROR (Result)) {
-      return Result;
+      return *ResponseLength == 0 ? EFI_NO_RESPONSE : Result;
     }
     KcsState State = StateOf (Status);
     if (State != KcsStateRead && State != KcsStateIdle) {
       return EFI_DEVICE_ERROR;
     }
-    Result = WaitObfSet (Bound, Budget, &Status);
+    Result = WaitObfSet (Bound, Wait, &Status);
     if (EFI_ERROR (Result)) {
-      return Result;
+      return *ResponseLength == 0 ? EFI_NO_RESPONSE : Result;
     }
     UINT8 Byte = IoRead8 (KCS_DATA_PORT);
     if (State == KcsStateIdle) {
@@ -160,11 +167,29 @@ EFI_STATUS ReadPhase (UINT8 *Response, UINTN ResponseCapacity, UINTN *ResponseLe
       return EFI_DEVICE_ERROR;
     }
     IoWrite8 (KCS_DATA_PORT, kControlRead);
+    Wait  = Budget;
     Bound = KCS_BYTE_WAIT_US;
   }
 }
 
 }  // namespace
+
+UINT64 KcsNowUs (VOID)
+{
+  return DivU64x32 (AsmReadTsc (), (UINT32)TestBedTscTicksPerMicrosecond ());
+}
+
+KCS_BUDGET KcsBudget (IN UINT64 LimitUs)
+{
+  KCS_BUDGET Budget = { KcsNowUs () + LimitUs };
+  return Budget;
+}
+
+UINT64 KcsRemainingUs (IN CONST KCS_BUDGET *Budget)
+{
+  UINT64 Now = KcsNowUs ();
+  return Now < Budget->DeadlineUs ? Budget->DeadlineUs - Now : 0;
+}
 
 UINT8 KcsReadStatus (VOID)
 {

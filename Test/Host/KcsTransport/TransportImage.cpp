@@ -9,6 +9,8 @@
 EFI_STATUS LoadTransportImage (EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable)
 {
   mBmcAbsent       = FALSE;
+  mNextProbeUs     = 0;
+  mReprobeWaitUs   = kReprobeFirstUs;
   mBusy            = FALSE;
   mTransportHandle = nullptr;
   return _ModuleEntryPoint (ImageHandle, SystemTable);
