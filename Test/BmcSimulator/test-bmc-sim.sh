@@ -14,11 +14,21 @@ BMC_TOOL_DIR=$top/Tools/BmcSimulator
 source "$BMC_TOOL_DIR/bmc-common.sh"
 bmc_load_credentials
 
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-/tmp}/quor-bmc-sim-test.XXXXXX")
 state=$work/state
-trap '"$top/scripts/bmc-sim" stop "$state" >/dev/null 2>&1; rm -rf "$work"' EXIT
-
 passed=0 failed=0
+# The simulator's logs (ipmi_sim.log, commands.log, redfish.log) stay after a failure.
+finish() {
+  local rc=$?
+  "$top/scripts/bmc-sim" stop "$state" >/dev/null 2>&1
+  if ((rc == 0 && failed == 0)) && [[ ${TB_KEEP:-0} != 1 ]]; then
+    rm -rf "$work"
+  else
+    echo "logs kept in $work"
+  fi
+}
+trap finish EXIT
+
 ok() { passed=$((passed + 1)); echo "ok   $1"; }
 bad() { failed=$((failed + 1)); echo "FAIL $1"; shift; printf '       %s\n' "$@"; }
 expect_eq() { # name actual expected
@@ -123,6 +133,20 @@ if (exec 3<>"/dev/tcp/127.0.0.1/$vmport") 2>/dev/null; then
   ok "VM port $vmport accepts a connection"
 else
   bad "VM port $vmport accepts a connection"
+fi
+# A VM client that is gone before the simulator writes to it (a QEMU killed at
+# once, a busy machine that schedules the simulator late): the simulator stays.
+sim_pid=$(cat "$state/pid")
+kill -STOP "$sim_pid"
+(exec 3<>"/dev/tcp/127.0.0.1/$vmport") 2>/dev/null
+sleep 0.3
+kill -CONT "$sim_pid"
+sleep 0.5
+if alive "$sim_pid" && [[ $(req status) == "BMC reset-to-defaults flag: "* ]]; then
+  ok "a VM client gone before the simulator wrote to it leaves the simulator running"
+else
+  bad "a VM client gone before the simulator wrote to it leaves the simulator running" \
+    "simulator state: $(ps -o stat= -p "$sim_pid" 2>/dev/null || echo gone)"
 fi
 
 # --- SEL: the host's POST message records, decoded by bmc-request -----------
