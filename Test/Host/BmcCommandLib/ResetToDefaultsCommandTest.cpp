@@ -2,9 +2,11 @@
 #include "Sim/FakeIpmiTransport.h"
 #include "Sim/HostTest.h"
 
+extern "C" {
 #include <Library/BmcCommandLib.h>
 #include <Library/DebugLib.h>
-#include <Library/PcdLib.h>
+#include <HostPcd.h>
+}
 
 
 namespace {

@@ -1,9 +1,12 @@
 // The word-wrapping console printer: line breaks, line ends and blanks as the console
 // receives them, one OutputString call per line.
 #include "Sim/HostTest.h"
+#include "Sim/Char16.h"
 
+extern "C" {
 #include <Library/ConsoleTextLib.h>
 #include <Library/UefiBootServicesTableLib.h>
+}
 
 namespace {
 
@@ -47,7 +50,7 @@ TEST_P (WrapCases, OutputsTheExpectedLines)
 {
   const WrapCase &Case = GetParam ();
   std::u16string  Text = Widen (Case.Text);
-  EXPECT_EQ (PrintWrappedText (Text.c_str ()), Case.Calls.size ());
+  EXPECT_EQ (PrintWrappedText (Char16 (Text.c_str ())), Case.Calls.size ());
   EXPECT_EQ (Platform.ConOut.AsciiCalls (), Case.Calls);
 }
 
@@ -77,12 +80,12 @@ TEST_F (WrappedTextTest, NothingIsPrintedWithoutTextOrConsole)
 {
   EXPECT_EQ (PrintWrappedText (nullptr), 0u);
   Platform.SystemTable ()->ConOut = nullptr;
-  EXPECT_EQ (PrintWrappedText (u"text"), 0u);
-  EXPECT_EQ (ConsolePrint (u"text %d", 1), 0u);
+  EXPECT_EQ (PrintWrappedText (Char16 (u"text")), 0u);
+  EXPECT_EQ (ConsolePrint (Char16 (u"text %d"), 1), 0u);
   Platform.SystemTable ()->ConOut = Platform.ConOut.Protocol ();
   EFI_SYSTEM_TABLE *SystemTable = gST;
   gST = nullptr;
-  EXPECT_EQ (PrintWrappedText (u"text"), 0u);
+  EXPECT_EQ (PrintWrappedText (Char16 (u"text")), 0u);
   gST = SystemTable;
   EXPECT_TRUE (Platform.ConOut.Calls.empty ());
 }
@@ -91,27 +94,27 @@ TEST_F (WrappedTextTest, WidthZeroPassesTheTextUnchanged)
 {
   mLineWidth = 0;
   std::u16string Text = Widen (Repeat ('x', 100) + "\nmore\n");
-  EXPECT_EQ (PrintWrappedText (Text.c_str ()), 0u);
+  EXPECT_EQ (PrintWrappedText (Char16 (Text.c_str ())), 0u);
   EXPECT_EQ (Platform.ConOut.Calls, std::vector<std::u16string> { Text });
 }
 
 TEST_F (WrappedTextTest, OutputErrorsDoNotStopPrinting)
 {
   Platform.ConOut.OutputStatus = EFI_DEVICE_ERROR;
-  EXPECT_EQ (PrintWrappedText (u"A\nB"), 2u);
+  EXPECT_EQ (PrintWrappedText (Char16 (u"A\nB")), 2u);
   EXPECT_EQ (Platform.ConOut.AsciiCalls (), (Lines { "A\r\n", "B" }));
 }
 
 TEST_F (WrappedTextTest, ConsolePrintFormatsStatusesInWords)
 {
-  EXPECT_EQ (ConsolePrint (u"ERROR: Could not read Varn 'Reset to Defaults' flag: %r.\n", EFI_NOT_FOUND), 1u);
+  EXPECT_EQ (ConsolePrint (Char16 (u"ERROR: Could not read Varn 'Reset to Defaults' flag: %r.\n"), EFI_NOT_FOUND), 1u);
   EXPECT_EQ (Platform.ConOut.AsciiCalls (), Lines { "ERROR: Could not read Varn 'Reset to Defaults' flag: Not Found.\r\n" });
 }
 
 TEST_F (WrappedTextTest, ConsolePrintCutsTheFormattedTextAt255Characters)
 {
   std::u16string Long = Widen (Repeat ('a', 100) + Repeat ('b', 100) + Repeat ('c', 100));
-  EXPECT_EQ (ConsolePrint (u"%s", Long.c_str ()), 4u);
+  EXPECT_EQ (ConsolePrint (Char16 (u"%s"), Long.c_str ()), 4u);
   std::string Kept = Narrow (Long.substr (0, 255));
   EXPECT_EQ (Platform.ConOut.AsciiCalls (), (Lines { Kept.substr (0, 79) + "\r\n", Kept.substr (79, 79) + "\r\n",
                                                      Kept.substr (158, 79) + "\r\n", Kept.substr (237) }));

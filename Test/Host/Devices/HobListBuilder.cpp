@@ -1,6 +1,9 @@
 #include "Devices/HobListBuilder.h"
 
-#include <Guid/GenericVariable.h>
+extern "C" {
+#include <Guid/DebugMask.h>
+#include <Guid/HobList.h>
+}
 #include <cstring>
 
 UINT8 *HobListBuilder::Append (UINTN Bytes)

@@ -5,8 +5,10 @@
 #ifndef QUOR_DEVICES_HOB_LIST_BUILDER_H_
 #define QUOR_DEVICES_HOB_LIST_BUILDER_H_
 
-#include <Uefi.h>
-#include <Pi/PiHob.h>
+extern "C" {
+#include <PiDxe.h>
+#include <Guid/HobList.h>
+}
 
 #include <vector>
 

@@ -2,8 +2,10 @@
 // a low enough TPL, the "EFIDebug" variable and the Debug Mask protocol.
 #include "DiagnosticsFixture.h"
 
-#include <Guid/GenericVariable.h>
+extern "C" {
+#include <Guid/DebugMask.h>
 #include <Library/DebugPrintLevelLib.h>
+}
 #include <cstring>
 #include <functional>
 

@@ -3,10 +3,12 @@
 // the property mask chooses.
 #include "DiagnosticsFixture.h"
 
+extern "C" {
 #include <Library/BaseLib.h>
 #include <Library/DebugLib.h>
 #include <Library/DebugPrintLevelLib.h>
 #include <Library/DebugSerialPortLib.h>
+}
 #include <algorithm>
 #include <string>
 
@@ -242,7 +244,7 @@ TEST_F (DebugLibTest, ConstructorEnablesDecodeSuperIoAndUartsForOutput)
   Board.Cmos.Ram[0x6F] = 0x06;
   StartDebugLevel (DEBUG_ERROR);
 
-  EXPECT_EQ (DebugSerialPortLibConstructor (), RETURN_SUCCESS);
+  EXPECT_EQ (DebugSerialPortLibConstructor (Platform.ImageHandle (), Platform.SystemTable ()), RETURN_SUCCESS);
   DEBUG ((DEBUG_ERROR, "up\n"));
 
   EXPECT_EQ (Board.LpcDecode (), 0x340B1010u);

@@ -10,19 +10,10 @@
 #include "Devices/HobListBuilder.h"
 #include "Sim/HostTest.h"
 
-#include <Library/PcdLib.h>
+extern "C" {
+#include <HostPcd.h>
+}
 
-QUOR_DECLARE_FIXED_PCD (UINT8, PcdDebugPropertyMask)
-QUOR_DECLARE_FIXED_PCD (UINT32, PcdFixedDebugPrintErrorLevel)
-QUOR_DECLARE_FIXED_PCD (UINT64, PcdSerialRegisterBase)
-QUOR_DECLARE_FIXED_PCD (UINT8, PcdSerialLineControl)
-QUOR_DECLARE_FIXED_PCD (UINT8, PcdSerialFifoControl)
-QUOR_DECLARE_FIXED_PCD (UINT32, PcdSerialExtendedTxFifoSize)
-QUOR_DECLARE_FIXED_PCD (UINT32, PcdSerialRegisterStride)
-QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdSerialUseMmio)
-QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdSerialUseHardwareFlowControl)
-QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdSerialDetectCable)
-QUOR_EXTERN_C_BEGIN extern QUOR_PCD_STORAGE UINT8 _gPcd_FixedAtBuild_PcdSerialPciDeviceInfo[]; QUOR_EXTERN_C_END
 
 // Puts every build setting back to the image's value.
 void RestoreBuildSettings ();

@@ -2,7 +2,9 @@
 // sideband copies and the LPC bridge, then the Super I/O serial devices.
 #include "DiagnosticsFixture.h"
 
+extern "C" {
 #include <Library/PlatformHookLib.h>
+}
 #include <tuple>
 
 namespace {

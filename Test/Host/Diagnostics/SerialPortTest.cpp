@@ -2,7 +2,9 @@
 // writes that go to both UARTs in FIFO-sized chunks, paced by the transmit model.
 #include "DiagnosticsFixture.h"
 
+extern "C" {
 #include <Library/DebugSerialPortLib.h>
+}
 #include <algorithm>
 #include <string>
 #include <utility>

@@ -6,9 +6,11 @@
 #ifndef QUOR_DRIVER_STATE_H_
 #define QUOR_DRIVER_STATE_H_
 
+extern "C" {
 #include <Library/BmcCommandLib.h>
 #include <Library/ConsoleTextLib.h>
 #include <Library/SettingsVariableLib.h>
+}
 #include "QuorIpmiResetToDefaultsDxe.h"
 
 inline void RestoreDriverState ()

@@ -4,7 +4,9 @@
 #include "Driver/DriverState.h"
 #include "Sim/HostTest.h"
 
+extern "C" {
 #include <Library/BmcCommandLib.h>
+}
 #include "QuorIpmiResetToDefaultsDxe.h"
 
 namespace {

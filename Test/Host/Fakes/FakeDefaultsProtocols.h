@@ -6,8 +6,10 @@
 #ifndef QUOR_FAKE_DEFAULTS_PROTOCOLS_H_
 #define QUOR_FAKE_DEFAULTS_PROTOCOLS_H_
 
+extern "C" {
 #include <Protocol/DefaultsLoad.h>
 #include <Protocol/OemIdDefaults.h>
+}
 #include <string>
 #include <vector>
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Sim/Char16.h"
 #include "Sim/SimConsole.h"
 
 FakePlatformSettings::FakePlatformSettings ()
@@ -47,15 +48,15 @@ EFI_STATUS EFIAPI FakePlatformSettings::Read (PLATFORM_SETTINGS_PROTOCOL *This, 
 {
   FakePlatformSettings *Self = reinterpret_cast<Record *>(This)->Owner;
   SimPool              &Pool = SimBootServices::Current->Pool;
-  Self->Reads.push_back ({ *VendorGuid, Name, Selector, *DataSize, Data, Pool.IsLive (Data), Pool.SizeOf (Data) });
+  Self->Reads.push_back ({ *VendorGuid, U16 (Name), Selector, *DataSize, Data, Pool.IsLive (Data), Pool.SizeOf (Data) });
   if (Self->Log != nullptr) {
-    Self->Log->push_back ("ReadSettingsVariable " + Narrow (Name));
+    Self->Log->push_back ("ReadSettingsVariable " + Narrow (U16 (Name)));
   }
   if (EFI_ERROR (Self->ReadStatus)) {
     return Self->ReadStatus;
   }
 
-  auto Found = Self->mStore.find ({ *VendorGuid, Name });
+  auto Found = Self->mStore.find ({ *VendorGuid, U16 (Name) });
   if (Found == Self->mStore.end ()) {
     return EFI_NOT_FOUND;
   }
@@ -77,13 +78,13 @@ EFI_STATUS EFIAPI FakePlatformSettings::Write (PLATFORM_SETTINGS_PROTOCOL *This,
   FakePlatformSettings *Self  = reinterpret_cast<Record *>(This)->Owner;
   const UINT8          *Bytes = static_cast<const UINT8 *>(Data);
   std::vector<UINT8>    Copy (Bytes, Bytes + DataSize);
-  Self->Writes.push_back ({ *VendorGuid, Name, Selector, DataSize, Copy });
+  Self->Writes.push_back ({ *VendorGuid, U16 (Name), Selector, DataSize, Copy });
   if (Self->Log != nullptr) {
-    Self->Log->push_back ("WriteSettingsVariable " + Narrow (Name));
+    Self->Log->push_back ("WriteSettingsVariable " + Narrow (U16 (Name)));
   }
   if (EFI_ERROR (Self->WriteStatus)) {
     return Self->WriteStatus;
   }
-  Self->mStore[{ *VendorGuid, Name }] = Copy;
+  Self->mStore[{ *VendorGuid, U16 (Name) }] = Copy;
   return Self->WriteStatus;
 }

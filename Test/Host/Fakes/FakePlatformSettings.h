@@ -6,7 +6,9 @@
 #ifndef QUOR_FAKE_PLATFORM_SETTINGS_H_
 #define QUOR_FAKE_PLATFORM_SETTINGS_H_
 
+extern "C" {
 #include <Protocol/PlatformSettings.h>
+}
 #include <map>
 #include <string>
 #include <utility>

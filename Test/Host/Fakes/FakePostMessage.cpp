@@ -1,4 +1,5 @@
 #include "Fakes/FakePostMessage.h"
+#include "Sim/Char16.h"
 
 #include <cstring>
 
@@ -44,9 +45,9 @@ EFI_STATUS EFIAPI FakePostMessage::GetMessageTable (POST_MESSAGE_ENTRY **Table, 
     Record.MessageNumber    = Entry.Number;
     Record.MessageType      = Entry.Type;
     Record.MessageAttribute = Entry.Attribute;
-    Record.MessageId        = Entry.Id.data ();
-    Record.MessageText      = Entry.Text.data ();
-    Record.MessageSuffix    = Entry.Suffix.data ();
+    Record.MessageId        = Char16 (Entry.Id.data ());
+    Record.MessageText      = Char16 (Entry.Text.data ());
+    Record.MessageSuffix    = Char16 (Entry.Suffix.data ());
     Self->mTable.push_back (Record);
   }
   *Table = Self->mTable.empty () ? nullptr : Self->mTable.data ();
@@ -60,8 +61,8 @@ EFI_STATUS EFIAPI FakePostMessage::RegisterMessage (UINT32 MessageType, UINT32 M
   FakePostMessage *Self = Current;
   SimPool         &Pool = SimBootServices::Current->Pool;
   Self->Registered.push_back ({ MessageType, MessageNumber, MessageId, Message,
-                                MessageId == nullptr ? std::u16string () : std::u16string (MessageId),
-                                Message == nullptr ? std::u16string () : std::u16string (Message),
+                                U16 (MessageId),
+                                U16 (Message),
                                 Reserved1, Reserved2, MessageAttribute, Pool.SizeOf (MessageId), Pool.SizeOf (Message) });
   if (Self->Log != nullptr) {
     Self->Log->push_back ("RegisterMessage " + std::to_string (MessageNumber));

@@ -5,7 +5,9 @@
 #ifndef QUOR_FAKE_POST_MESSAGE_H_
 #define QUOR_FAKE_POST_MESSAGE_H_
 
+extern "C" {
 #include <Protocol/PostMessage.h>
+}
 #include <string>
 #include <vector>
 

@@ -6,11 +6,13 @@
 
 #include <gmock/gmock.h>
 
+extern "C" {
 #include <Library/BmcCommandLib.h>
 #include <Library/DebugPrintLevelLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiDriverEntryPoint.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
+}
 #include "QuorIpmiResetToDefaultsDxe.h"
 
 namespace {

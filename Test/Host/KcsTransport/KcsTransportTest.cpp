@@ -14,7 +14,9 @@
 #include <ostream>
 #include <string>
 
+extern "C" {
 #include <Protocol/QuorIpmiTransport.h>
+}
 
 namespace {
 

@@ -2,7 +2,9 @@
 // from the state a fresh load of the image has.
 #include "IpmiKcsTransportDxe.cpp"
 
+extern "C" {
 #include <Library/UefiDriverEntryPoint.h>
+}
 
 #include "TransportImage.h"
 

@@ -2,11 +2,12 @@
 // against a modelled BMC whose VEEPROM holds the marker and a set CMOS-init flag.
 #include "MaintenanceCommands/BmcModel.h"
 
+extern "C" {
 #include <Library/BmcCommandLib.h>
-#include <Library/PcdLib.h>
+#include <HostPcd.h>
+}
 
 // The image's build setting; the tests switch it.
-QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdCmosInitFlagCheckEnabled)
 
 namespace {
 

@@ -3,9 +3,11 @@
 #include "MaintenanceCommands/BmcModel.h"
 #include "SerialConsole/ConsolePaths.h"
 
+extern "C" {
 #include <Library/BmcCommandLib.h>
 #include <Library/ConsoleTextLib.h>
 #include <Library/DebugLib.h>
+}
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include "Fakes/FakePostMessage.h"
 #include "Sim/HostTest.h"
 
+extern "C" {
 #include <Library/QuorRegisterPostMessageLib.h>
+}
 
 namespace {
 

@@ -3,9 +3,10 @@
 // ten seconds for the BMC to come back, then the usual notice and cold reset.
 #include "ResetPlatform.h"
 
-#include <Library/PcdLib.h>
+extern "C" {
+#include <HostPcd.h>
+}
 
-QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdBmcFirmwareResetEnabled)
 
 namespace {
 

@@ -12,9 +12,11 @@
 #include "Driver/DriverState.h"
 #include "Sim/HostTest.h"
 
+extern "C" {
 #include <Library/BmcCommandLib.h>
 #include <Library/ConsoleTextLib.h>
 #include <Library/SettingsVariableLib.h>
+}
 #include "QuorIpmiResetToDefaultsDxe.h"
 
 #include <string>

@@ -9,9 +9,11 @@
 #include "Sim/HostTest.h"
 #include "Sim/SimConsole.h"
 
+extern "C" {
 #include <Guid/GlobalVariable.h>
 #include <Protocol/DevicePath.h>
 #include <Protocol/SimpleTextOut.h>
+}
 
 #include <initializer_list>
 #include <memory>

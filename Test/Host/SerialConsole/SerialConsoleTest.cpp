@@ -1,9 +1,14 @@
 // The serial-console notice: which console device of "ConOut" gets the text, and
 // "ConOut" data that is no device path, read from exactly sized pool buffers.
 #include "SerialConsole/ConsolePaths.h"
+#include "Sim/Char16.h"
 
+#include <QuorCxx.h>
+
+extern "C" {
 #include <Library/ConsoleTextLib.h>
 #include <Library/MemoryAllocationLib.h>
+}
 
 namespace {
 
@@ -15,7 +20,7 @@ class SerialConsoleTest : public HostTest {
 protected:
   void SetUp () override { mSerialTextOut = nullptr; }
 
-  EFI_STATUS Print () { return PrintToSerialConsole (kNotice.c_str ()); }
+  EFI_STATUS Print () { return PrintToSerialConsole (Char16 (kNotice.c_str ())); }
 
   ConsoleDevices Consoles { Platform.Boot };
 };
@@ -124,7 +129,7 @@ TEST_F (SerialConsoleTest, ReadsAVariableIntoAPoolBufferOfItsSize)
   const EFI_GUID Guid = gEfiGlobalVariableGuid;
   Platform.Runtime.SetVariable (u"Lang", Guid, { 'e', 'n', 'g' });
   UINTN Size = 99;
-  PoolBuffer<UINT8> Data (ReadVariableToPool (u"Lang", &Guid, &Size));
+  PoolBuffer<UINT8> Data (ReadVariableToPool (Char16 (u"Lang"), &Guid, &Size));
   ASSERT_FALSE (Data.IsNull ());
   EXPECT_EQ (Bytes (Data.Get (), Data.Get () + Size), Bytes ({ 'e', 'n', 'g' }));
   EXPECT_EQ (Platform.Boot.Pool.SizeOf (Data.Get ()), 3u);
@@ -137,13 +142,13 @@ TEST_F (SerialConsoleTest, ReadsAVariableIntoAPoolBufferOfItsSize)
   Data.Reset ();
 
   Size = 99;
-  EXPECT_EQ (ReadVariableToPool (u"Missing", &Guid, &Size), nullptr);
+  EXPECT_EQ (ReadVariableToPool (Char16 (u"Missing"), &Guid, &Size), nullptr);
   EXPECT_EQ (Size, 0u);
 
   // A read that fails after the size probe: the zeroed buffer, and no data.
   Platform.Runtime.FailReadAfterProbe = EFI_DEVICE_ERROR;
   Size = 99;
-  Data.Reset (ReadVariableToPool (u"Lang", &Guid, &Size));
+  Data.Reset (ReadVariableToPool (Char16 (u"Lang"), &Guid, &Size));
   ASSERT_FALSE (Data.IsNull ());
   EXPECT_EQ (Size, 0u);
   EXPECT_EQ (Bytes (Data.Get (), Data.Get () + 3), Bytes (3, 0));
@@ -153,7 +158,7 @@ TEST_F (SerialConsoleTest, ReadsAVariableIntoAPoolBufferOfItsSize)
   // No pool: nothing, and the size is not written.
   Platform.Boot.Pool.FailAllocation (1);
   Size = 99;
-  EXPECT_EQ (ReadVariableToPool (u"Lang", &Guid, &Size), nullptr);
+  EXPECT_EQ (ReadVariableToPool (Char16 (u"Lang"), &Guid, &Size), nullptr);
   EXPECT_EQ (Size, 99u);
 }
 

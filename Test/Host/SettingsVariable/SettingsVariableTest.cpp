@@ -1,12 +1,14 @@
 // Settings variables through the platform settings protocol and the BMC support level.
 #include "Fakes/FakePlatformSettings.h"
+#include "Sim/Char16.h"
 #include "Sim/HostTest.h"
 
-#include <Library/PcdLib.h>
+extern "C" {
+#include <HostPcd.h>
 #include <Library/SettingsVariableLib.h>
+}
 
 // The image's build setting; one test switches it.
-QUOR_DECLARE_FIXED_PCD (BOOLEAN, PcdBmcFirmwareResetEnabled)
 
 namespace {
 
@@ -126,7 +128,7 @@ TEST_P (SizedComparisons, OfferTheRightBufferAndCompareExactly)
   Bytes  Expected = Case.Expected;
   UINT16 Size     = Case.ExpectedSize;
 
-  EXPECT_EQ (IsSettingsVariableEqual (u"Probe", Expected.data (), &Size), Case.Equal);
+  EXPECT_EQ (IsSettingsVariableEqual (Char16 (u"Probe"), Expected.data (), &Size), Case.Equal);
   ASSERT_EQ (Settings.Reads.size (), 1u);
   EXPECT_EQ (Settings.Reads[0].OfferedSize, Case.Offered);
   EXPECT_EQ (Settings.Reads[0].BufferInPool, Case.PoolBuffer);
@@ -169,7 +171,7 @@ TEST_F (SettingsTest, LargeBufferThatCannotBeHadMeansNotEqual)
   Bytes  Expected = Pattern (100, 1);
   UINT16 Size     = 100;
   Platform.Boot.Pool.FailAllocation (1);
-  EXPECT_FALSE (IsSettingsVariableEqual (u"Probe", Expected.data (), &Size));
+  EXPECT_FALSE (IsSettingsVariableEqual (Char16 (u"Probe"), Expected.data (), &Size));
   EXPECT_TRUE (Settings.Reads.empty ());
 }
 
@@ -177,7 +179,7 @@ TEST_F (SettingsTest, MissingArgumentsMeanNotEqualWithoutLookup)
 {
   Settings.Install (Platform.Boot);
   EXPECT_FALSE (IsSettingsVariableEqual (nullptr, u"OpenBMC", nullptr));
-  EXPECT_FALSE (IsSettingsVariableEqual (u"BmcSupportLevel", nullptr, nullptr));
+  EXPECT_FALSE (IsSettingsVariableEqual (Char16 (u"BmcSupportLevel"), nullptr, nullptr));
   EXPECT_EQ (Lookups (), 0u);
 }
 
@@ -185,7 +187,7 @@ TEST_F (SettingsTest, WriteStoresTheBytesUnderTheVendorGuid)
 {
   Settings.Install (Platform.Boot);
   UINT8 Value[3] = { 1, 2, 3 };
-  EXPECT_EQ (SetSettingsVariable (u"ApplyBootOrderDefaults", Value, sizeof (Value)), EFI_SUCCESS);
+  EXPECT_EQ (SetSettingsVariable (Char16 (u"ApplyBootOrderDefaults"), Value, sizeof (Value)), EFI_SUCCESS);
   ASSERT_EQ (Settings.Writes.size (), 1u);
   const auto &Write = Settings.Writes[0];
   EXPECT_EQ (Write.Guid, gPlatformSettingsVariableGuid);
@@ -195,8 +197,8 @@ TEST_F (SettingsTest, WriteStoresTheBytesUnderTheVendorGuid)
   EXPECT_EQ (Settings.Value (u"ApplyBootOrderDefaults"), (Bytes { 1, 2, 3 }));
 
   UINT16 Size = 3;
-  EXPECT_TRUE (IsSettingsVariableEqual (u"ApplyBootOrderDefaults", Value, &Size)) << "a write is read back";
-  EXPECT_EQ (SetSettingsVariable (u"ApplyBootOrderDefaults", Value, 1), EFI_SUCCESS);
+  EXPECT_TRUE (IsSettingsVariableEqual (Char16 (u"ApplyBootOrderDefaults"), Value, &Size)) << "a write is read back";
+  EXPECT_EQ (SetSettingsVariable (Char16 (u"ApplyBootOrderDefaults"), Value, 1), EFI_SUCCESS);
   EXPECT_EQ (Lookups (), 3u) << "writes look the protocol up on every call";
 }
 
@@ -217,7 +219,7 @@ TEST_P (WriteStatuses, AreReturnedWithWarningsAsSuccess)
   }
   Settings.WriteStatus = Case.WriteStatus;
   UINT8 Value = 1;
-  EXPECT_EQ (SetSettingsVariable (u"ApplyBootOrderDefaults", &Value, 1), Case.Returned);
+  EXPECT_EQ (SetSettingsVariable (Char16 (u"ApplyBootOrderDefaults"), &Value, 1), Case.Returned);
   EXPECT_EQ (Settings.Writes.size (), Case.Installed ? 1u : 0u);
 }
 
@@ -231,7 +233,7 @@ TEST_F (SettingsTest, WriteRefusesMissingArgumentsWithoutLookup)
 {
   Settings.Install (Platform.Boot);
   UINT8 Value = 1;
-  EXPECT_EQ (SetSettingsVariable (u"ApplyBootOrderDefaults", nullptr, 1), EFI_INVALID_PARAMETER);
+  EXPECT_EQ (SetSettingsVariable (Char16 (u"ApplyBootOrderDefaults"), nullptr, 1), EFI_INVALID_PARAMETER);
   EXPECT_EQ (SetSettingsVariable (nullptr, &Value, 1), EFI_INVALID_PARAMETER);
   EXPECT_EQ (Lookups (), 0u);
   EXPECT_TRUE (Settings.Writes.empty ());

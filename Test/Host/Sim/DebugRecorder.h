@@ -6,7 +6,9 @@
 #ifndef QUOR_DEBUG_RECORDER_H_
 #define QUOR_DEBUG_RECORDER_H_
 
+extern "C" {
 #include <Uefi.h>
+}
 #include <string>
 #include <vector>
 

@@ -1,7 +1,9 @@
 #include "Sim/DebugRecorder.h"
 
+extern "C" {
 #include <Library/DebugLib.h>
 #include <Library/PrintLib.h>
+}
 
 extern "C" {
 

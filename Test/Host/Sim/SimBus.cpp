@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <Library/HostSimulation.h>
+#include <HostSimulation.h>
 
 SimBus *SimBus::Current = nullptr;
 
 SimBus::SimBus ()
 {
   Current = this;
+  HostBaseLibUseSimulation ();
 }
 
 SimBus::~SimBus ()
@@ -119,6 +120,11 @@ UINT32 HostIoRead (UINTN Port, UINTN Width)                   { return Bus ().Io
 VOID   HostIoWrite (UINTN Port, UINTN Width, UINT32 Value)    { Bus ().IoWrite (Port, Width, Value); }
 UINT32 HostMmioRead (UINTN Address, UINTN Width)              { return Bus ().MmioRead (Address, Width); }
 VOID   HostMmioWrite (UINTN Address, UINTN Width, UINT32 Value) { Bus ().MmioWrite (Address, Width, Value); }
+
+VOID HostUnsupportedAccess (CONST CHAR8 *Function)
+{
+  ADD_FAILURE () << Function << ": the simulated bus has no model for this access";
+}
 
 VOID HostCpuBreakpoint (VOID)
 {

@@ -9,7 +9,9 @@
 #ifndef QUOR_SIM_BUS_H_
 #define QUOR_SIM_BUS_H_
 
+extern "C" {
 #include <Uefi.h>
+}
 #include <functional>
 #include <vector>
 

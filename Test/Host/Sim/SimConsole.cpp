@@ -1,4 +1,5 @@
 #include "Sim/SimConsole.h"
+#include "Sim/Char16.h"
 
 #include <cstring>
 
@@ -12,7 +13,7 @@ SimConsole::SimConsole ()
 EFI_STATUS EFIAPI SimConsole::OutputString (EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This, CHAR16 *String)
 {
   SimConsole *Self = reinterpret_cast<Record *>(This)->Owner;
-  Self->Calls.push_back (String == nullptr ? std::u16string () : std::u16string (String));
+  Self->Calls.push_back (U16 (String));
   return Self->OutputStatus;
 }
 

@@ -4,7 +4,9 @@
 #ifndef QUOR_SIM_CONSOLE_H_
 #define QUOR_SIM_CONSOLE_H_
 
+extern "C" {
 #include <Uefi.h>
+}
 #include <string>
 #include <vector>
 

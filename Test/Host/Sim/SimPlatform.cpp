@@ -1,8 +1,10 @@
 #include "Sim/SimPlatform.h"
 
 #include <cstring>
+extern "C" {
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
+}
 
 SimPlatform::SimPlatform ()
 {

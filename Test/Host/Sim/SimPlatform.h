@@ -5,7 +5,9 @@
 #ifndef QUOR_SIM_PLATFORM_H_
 #define QUOR_SIM_PLATFORM_H_
 
+extern "C" {
 #include <Uefi.h>
+}
 #include <vector>
 
 #include "Sim/SimBootServices.h"

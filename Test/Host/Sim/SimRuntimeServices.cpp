@@ -1,5 +1,6 @@
 #include "Sim/SimRuntimeServices.h"
 #include "Sim/SimBootServices.h"
+#include "Sim/Char16.h"
 
 #include <cstring>
 
@@ -65,13 +66,13 @@ EFI_STATUS SimRuntimeServices::DoGetVariable (CHAR16 *Name, EFI_GUID *Guid, UINT
   if (Name == nullptr || Guid == nullptr || DataSize == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  GetVariableCalls.push_back ({ std::u16string (Name), *Guid, Attributes != nullptr, *DataSize, Data != nullptr });
+  GetVariableCalls.push_back ({ U16 (Name), *Guid, Attributes != nullptr, *DataSize, Data != nullptr });
   if (!GetVariableScript.empty ()) {
     EFI_STATUS Scripted = GetVariableScript.front ();
     GetVariableScript.erase (GetVariableScript.begin ());
     return Scripted;
   }
-  auto Found = mVariables.find ({ std::u16string (Name), *Guid });
+  auto Found = mVariables.find ({ U16 (Name), *Guid });
   if (Found == mVariables.end ()) {
     return EFI_NOT_FOUND;
   }
@@ -102,9 +103,9 @@ EFI_STATUS SimRuntimeServices::DoSetVariable (CHAR16 *Name, EFI_GUID *Guid, UINT
     return EFI_INVALID_PARAMETER;
   }
   if (DataSize == 0) {
-    return mVariables.erase ({ std::u16string (Name), *Guid }) != 0 ? EFI_SUCCESS : EFI_NOT_FOUND;
+    return mVariables.erase ({ U16 (Name), *Guid }) != 0 ? EFI_SUCCESS : EFI_NOT_FOUND;
   }
   const UINT8 *Bytes = (const UINT8 *)Data;
-  SetVariable (Name, *Guid, std::vector<UINT8> (Bytes, Bytes + DataSize), Attributes);
+  SetVariable (U16 (Name), *Guid, std::vector<UINT8> (Bytes, Bytes + DataSize), Attributes);
   return EFI_SUCCESS;
 }

@@ -5,7 +5,9 @@
 #ifndef QUOR_SIM_RUNTIME_SERVICES_H_
 #define QUOR_SIM_RUNTIME_SERVICES_H_
 
+extern "C" {
 #include <Uefi.h>
+}
 #include <map>
 #include <string>
 #include <vector>

@@ -1,9 +1,11 @@
 // Checks of the simulated platform itself, where a fault would hide faults elsewhere.
 #include "Sim/HostTest.h"
 
+extern "C" {
 #include <Library/MemoryAllocationLib.h>
 #include <Library/PciLib.h>
 #include <Library/UefiBootServicesTableLib.h>
+}
 
 namespace {
 
