@@ -14,6 +14,8 @@ extern "C" {
 
 namespace {
 
+// PrintLib writes each line feed of a format as CR LF, so every text ends in CR LF on
+// the lines.
 const std::string kReportPrefix = "ASSERT [QuorIpmiResetToDefaultsDxe] ";
 
 class DebugLibTest : public DiagnosticsTest {
@@ -34,7 +36,7 @@ protected:
   }
   static std::string Report (const char *File, UINTN Line, const char *Description)
   {
-    return kReportPrefix + File + "(" + std::to_string (Line) + "): " + Description + "\n";
+    return kReportPrefix + File + "(" + std::to_string (Line) + "): " + Description + "\r\n";
   }
 
   HobListBuilder Hobs;
@@ -55,7 +57,7 @@ TEST_P (DebugLevelFilterTest, MessageIsWrittenOnlyWhenItsLevelSharesABit)
 
   DEBUG ((GetParam ().MessageLevel, "value %d from %a\n", 42, "here"));
 
-  EXPECT_EQ (Output (), GetParam ().Written ? "value 42 from here\n" : "");
+  EXPECT_EQ (Output (), GetParam ().Written ? "value 42 from here\r\n" : "");
   if (!GetParam ().Written) {
     EXPECT_TRUE (AccessesIn (0x2F8, 0x3FF).empty ()) << "a dropped message touches no UART";
   }
@@ -76,7 +78,7 @@ TEST_F (DebugLibTest, FixedLevelMaskFiltersAtTheCallSite)
   EXPECT_TRUE (DebugPrintLevelEnabled (DEBUG_ERROR | DEBUG_INFO));
   DEBUG ((DEBUG_INFO, "info\n"));
   DEBUG ((DEBUG_ERROR, "error\n"));
-  EXPECT_EQ (Output (), "error\n");
+  EXPECT_EQ (Output (), "error\r\n");
 
   _gPcd_FixedAtBuild_PcdFixedDebugPrintErrorLevel = 0xFFFFFFFF;
   EXPECT_FALSE (DebugPrintLevelEnabled (0xFFFFFFFF00000000ULL)) << "widened with zeros";
@@ -122,7 +124,7 @@ TEST_F (DebugLibTest, StatusAssertionWithAllLevelsWritesStatusInWords)
 
   ASSERT_EFI_ERROR (Status); UINTN Line = __LINE__;
 
-  EXPECT_EQ (Output (), "\nASSERT_EFI_ERROR (Status = Not Found)\n" + Report (__FILE__, Line, "!EFI_ERROR (Status)"));
+  EXPECT_EQ (Output (), "\r\nASSERT_EFI_ERROR (Status = Not Found)\r\n" + Report (__FILE__, Line, "!EFI_ERROR (Status)"));
   EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
 }
 
@@ -156,7 +158,7 @@ TEST_F (DebugLibTest, NullFormatRaisesItsOwnReportAndWritesNothingElse)
 
   std::string Text = Output ();
   EXPECT_EQ (Text.rfind (kReportPrefix + "Library/DebugSerialPortLib/DebugLib.cpp(", 0), 0u) << Text;
-  EXPECT_NE (Text.find ("): Format != ((void *) 0)\n"), std::string::npos) << Text;
+  EXPECT_NE (Text.find ("): Format != ((void *) 0)\r\n"), std::string::npos) << Text;
   EXPECT_EQ (Text.back (), '\n');
   EXPECT_EQ (std::count (Text.begin (), Text.end (), '\n'), 1);
   EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
@@ -252,7 +254,7 @@ TEST_F (DebugLibTest, ConstructorEnablesDecodeSuperIoAndUartsForOutput)
   EXPECT_EQ (Board.Sio.Activation (2), 1);
   for (Uart16550 *Uart : { &Board.UartA, &Board.UartB }) {
     EXPECT_EQ (Uart->Divisor, 12);
-    EXPECT_EQ (Uart->Text (), "up\n");
+    EXPECT_EQ (Uart->Text (), "up\r\n");
     ASSERT_FALSE (Uart->Transmitted.empty ());
     EXPECT_EQ (Uart->Transmitted[0].Divisor, 12);
   }

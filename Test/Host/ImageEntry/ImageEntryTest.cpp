@@ -90,7 +90,7 @@ TEST_F (ImageEntryTest, LevelZeroWritesOnlyAssertionReports)
   EXPECT_THAT (Board.UartA.Text (),
                ::testing::MatchesRegex ("ASSERT \\[QuorIpmiResetToDefaultsDxe\\] "
                                         "Feature/QuorIpmiResetToDefaultsDxe/QuorIpmiResetToDefaultsDxe\\.cpp\\([0-9]+\\): "
-                                        "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database\n"));
+                                        "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database\r\n"));
   EXPECT_EQ (Board.UartB.Text (), Board.UartA.Text ());
   EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
 }

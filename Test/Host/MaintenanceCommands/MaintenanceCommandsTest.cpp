@@ -138,13 +138,13 @@ TEST_P (MaintenanceCommandFailures, ExhaustedPoolKeepsTheFrameFromBeingSent)
 }
 
 INSTANTIATE_TEST_SUITE_P (Commands, MaintenanceCommandFailures, ::testing::Values (
-  FailureCase { "ClearTables", ClearTables, 1, 2, "BMC clear tables command failed with Completion Code: 0xD5.\n", 0 },
-  FailureCase { "FirmwareUpdateReset", FirmwareUpdateReset, 1, 2, "BMC Firmware update reset failed with Completion Code: 0xD5.\n", 0 },
-  FailureCase { "VerifyRegion", VerifyRegion, 1, 3, "BMC verify VEEPROM common region failed with Completion Code: 0xD5.\n", 0 },
-  FailureCase { "ClearCmosInitFlag", ClearCmosInitFlag, 1, 2, "BMC Clear CMOS init flag failed with Completion Code: 0xD5.\n", 0 },
-  FailureCase { "GetFlagAtRegionRead", GetCmosInitFlag, 1, 3, "BMC verify VEEPROM common region failed with Completion Code: 0xD5.\n", 0 },
-  FailureCase { "GetFlagAtFlagRead", GetCmosInitFlag, 2, 5, "BMC Get CMOS init flag failed with Completion Code: 0xD5.\n", 0 },
-  FailureCase { "GetFlagAtFlagClear", GetCmosInitFlag, 3, 7, "BMC Clear CMOS init flag failed with Completion Code: 0xD5.\n", 1 }),
+  FailureCase { "ClearTables", ClearTables, 1, 2, "BMC clear tables command failed with Completion Code: 0xD5.\r\n", 0 },
+  FailureCase { "FirmwareUpdateReset", FirmwareUpdateReset, 1, 2, "BMC Firmware update reset failed with Completion Code: 0xD5.\r\n", 0 },
+  FailureCase { "VerifyRegion", VerifyRegion, 1, 3, "BMC verify VEEPROM common region failed with Completion Code: 0xD5.\r\n", 0 },
+  FailureCase { "ClearCmosInitFlag", ClearCmosInitFlag, 1, 2, "BMC Clear CMOS init flag failed with Completion Code: 0xD5.\r\n", 0 },
+  FailureCase { "GetFlagAtRegionRead", GetCmosInitFlag, 1, 3, "BMC verify VEEPROM common region failed with Completion Code: 0xD5.\r\n", 0 },
+  FailureCase { "GetFlagAtFlagRead", GetCmosInitFlag, 2, 5, "BMC Get CMOS init flag failed with Completion Code: 0xD5.\r\n", 0 },
+  FailureCase { "GetFlagAtFlagClear", GetCmosInitFlag, 3, 7, "BMC Clear CMOS init flag failed with Completion Code: 0xD5.\r\n", 1 }),
   [] (const auto &Info) { return std::string (Info.param.Name); });
 
 TEST_F (MaintenanceCommandTest, ClearTablesNeedsAFullResetSeen)
@@ -172,7 +172,7 @@ TEST_F (MaintenanceCommandTest, FirmwareUpdateResetAnnouncesItselfOnTheSerialCon
   Transport.Handler = [] (const FakeIpmiTransport::Frame &) { return FakeIpmiTransport::Reply { EFI_TIMEOUT, { 0xC3 } }; };
   EXPECT_EQ (SendBmcFirmwareUpdateReset (), EFI_TIMEOUT);
   EXPECT_EQ (Serial.AsciiCalls (), std::vector<std::string> ({ kIssuing, "\r\nBMC FW Update Reset Failed \r\n\n" }));
-  EXPECT_EQ (Debug ().Texts (), std::vector<std::string> ({ "BMC Firmware update reset failed with Completion Code: 0xC3.\n" }));
+  EXPECT_EQ (Debug ().Texts (), std::vector<std::string> ({ "BMC Firmware update reset failed with Completion Code: 0xC3.\r\n" }));
   EXPECT_TRUE (Platform.ConOut.Calls.empty ()) << "only the serial console is written";
 }
 

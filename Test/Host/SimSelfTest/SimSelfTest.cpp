@@ -47,13 +47,22 @@ TEST (SimPoolTest, ReportsLeaks)
   EXPECT_EQ (Platform.Boot.Pool.SizeOf (Leaked), 16u);
 }
 
+// MdePkg's PciCf8Lib keeps the address port as it found it: it reads 0xCF8 first and
+// writes that value back after the data access.
 TEST_F (SimBootServicesTest, PciConfigurationGoesThroughCf8)
 {
   EXPECT_EQ (PciRead8 (PCI_LIB_ADDRESS (0, 31, 1, 0x12)), 0xFF);
-  ASSERT_GE (Platform.Bus.Log.size (), 2u);
+  ASSERT_EQ (Platform.Bus.Log.size (), 4u);
+  EXPECT_EQ (Platform.Bus.Log[0].Kind, BusAccessKind::IoRead);
   EXPECT_EQ (Platform.Bus.Log[0].Address, 0xCF8u);
-  EXPECT_EQ (Platform.Bus.Log[0].Value, 0x8000F910u);
-  EXPECT_EQ (Platform.Bus.Log[1].Address, 0xCFEu);
+  EXPECT_EQ (Platform.Bus.Log[1].Kind, BusAccessKind::IoWrite);
+  EXPECT_EQ (Platform.Bus.Log[1].Address, 0xCF8u);
+  EXPECT_EQ (Platform.Bus.Log[1].Value, 0x8000F910u);
+  EXPECT_EQ (Platform.Bus.Log[2].Kind, BusAccessKind::IoRead);
+  EXPECT_EQ (Platform.Bus.Log[2].Address, 0xCFEu);
+  EXPECT_EQ (Platform.Bus.Log[3].Kind, BusAccessKind::IoWrite);
+  EXPECT_EQ (Platform.Bus.Log[3].Address, 0xCF8u);
+  EXPECT_EQ (Platform.Bus.Log[3].Value, Platform.Bus.Log[0].Value);
   EXPECT_TRUE (Platform.Bus.InterruptsEnabled);
 }
 
