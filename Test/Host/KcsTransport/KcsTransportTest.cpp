@@ -285,14 +285,16 @@ TEST_F (KcsTransportTest, ResponseThatNeverEndsIsGivenUp)
 }
 
 // A BMC that does not answer: the transport gives up within its documented bounds.
-// Waiting is what Stall spends; on this bus each 10 us pause also costs one 1 us
-// status read, and nothing else may take time.
+// The bounds are elapsed time on the time-stamp counter, the clock the transport
+// measures them with: on this bus each 10 us pause also costs one 1 us status read.
+// Besides the waits only the register accesses between them take time, at most
+// kBetweenWaitsUs in all.
 struct TimeoutCase {
   const char                      *Name;
   std::function<void (KcsBmc &)>  Fault;
   EFI_STATUS                      Status;
-  UINT64                          WaitedMinUs;
-  UINT64                          WaitedMaxUs;
+  UINT64                          ElapsedMinUs;
+  UINT64                          ElapsedMaxUs;
   UINTN                           Requests;   // that reached the BMC
   UINTN                           Aborts;
 };
@@ -302,6 +304,7 @@ constexpr UINT64 kByteUs     = KCS_BYTE_WAIT_US;
 constexpr UINT64 kResponseUs = KCS_RESPONSE_WAIT_US;
 constexpr UINT64 kBudgetUs   = KCS_TRANSACTION_BUDGET_US;
 constexpr UINTN  kAnyCount   = ~(UINTN)0;
+constexpr UINT64 kBetweenWaitsUs = 1000;
 
 const std::vector<TimeoutCase> kTimeoutCases = {
   // One byte wait, then three error-exit tries that cannot start.
@@ -311,9 +314,10 @@ const std::vector<TimeoutCase> kTimeoutCases = {
     kResponseUs + 3 * kByteUs, 0, 0 },
   { "stops in the middle of the response", [] (KcsBmc &B) { B.HangIn = 8; }, EFI_TIMEOUT, 4 * kByteUs,
     4 * kByteUs, 1, 0 },
-  // Recovered by the error exit, so sent once more, then given up.
-  { "response never presented", [] (KcsBmc &B) { B.WithholdResponse = true; }, EFI_TIMEOUT, 2 * kResponseUs,
-    2 * kResponseUs, 2, 2 },
+  // The BMC took the request and never answered: the error exit brings the interface
+  // back, and the request is not sent again (the BMC may still carry it out).
+  { "response never presented", [] (KcsBmc &B) { B.WithholdResponse = true; }, EFI_TIMEOUT, kResponseUs,
+    kResponseUs, 1, 1 },
   // Every byte just inside its own bound: the transaction budget ends it.
   { "budget spent byte by byte",
     [] (KcsBmc &B) {
@@ -341,10 +345,10 @@ TEST_P (KcsTimeoutTest, GivesUpWithinTheWaitBoundsAndTheBudget)
   Outcome Result = SendFaultRequest (Transport);
 
   EXPECT_EQ (Result.Status, Row.Status);
-  EXPECT_GE (WaitedUs (), Row.WaitedMinUs);
-  EXPECT_LE (WaitedUs (), Row.WaitedMaxUs);
-  EXPECT_LE (WaitedUs (), kBudgetUs);
-  EXPECT_LE (ElapsedUs (), WaitedUs () + WaitedUs () / 10 + 1000);
+  EXPECT_GE (ElapsedUs (), Row.ElapsedMinUs);
+  EXPECT_LE (ElapsedUs (), Row.ElapsedMaxUs + kBetweenWaitsUs);
+  EXPECT_LE (ElapsedUs (), kBudgetUs + kBetweenWaitsUs);
+  EXPECT_LE (WaitedUs (), ElapsedUs ());
   EXPECT_EQ (Bmc.Requests.size (), Row.Requests);
   if (Row.Aborts != kAnyCount) {
     EXPECT_EQ (Bmc.Aborts, Row.Aborts);
