@@ -6,6 +6,11 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
 extern "C" {
 #include <Library/BmcCommandLib.h>
 #include <Library/DebugPrintLevelLib.h>
@@ -112,6 +117,43 @@ TEST_F (ImageEntryTest, AFailingConstructorIsReportedAndTheSequenceGoesOn)
   EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
   EXPECT_EQ (Board.UartA.Divisor, 1);
   EXPECT_NE (mResetToDefaultsPrivate.Handle, nullptr);
+}
+
+// The functions that one of an AutoGen.c's lists calls, in order.
+std::vector<std::string> ListedCalls (const char *Path, const std::string &List)
+{
+  std::ifstream            File (Path);
+  std::vector<std::string> Calls;
+  std::string              Line;
+  bool                     InList = false;
+  const std::regex         Call ("^\\s+(?:Status = |return )(\\w+) \\(ImageHandle, SystemTable\\);");
+  while (std::getline (File, Line)) {
+    if (!InList) {
+      InList = Line.rfind (List + " (", 0) == 0;
+    } else if (Line == "}") {
+      break;
+    } else {
+      std::smatch Match;
+      if (std::regex_search (Line, Match, Call)) {
+        Calls.push_back (Match[1]);
+      }
+    }
+  }
+  return Calls;
+}
+
+// The image lists the host runs (written from Test/Host/Edk2Host/CMakeLists.txt) are
+// those of the firmware build's AutoGen.c, when a firmware build is there.
+TEST (ImageListsTest, AreThoseOfTheFirmwareAutoGen)
+{
+  if (!std::ifstream (QUOR_FIRMWARE_AUTOGEN_C)) {
+    GTEST_SKIP () << "no firmware build: " << QUOR_FIRMWARE_AUTOGEN_C;
+  }
+  for (const char *List : { "ProcessLibraryConstructorList", "ProcessLibraryDestructorList", "ProcessModuleEntryPointList" }) {
+    SCOPED_TRACE (List);
+    EXPECT_EQ (ListedCalls (QUOR_HOST_IMAGE_LISTS_C, List), ListedCalls (QUOR_FIRMWARE_AUTOGEN_C, List));
+  }
+  EXPECT_EQ (ListedCalls (QUOR_HOST_IMAGE_LISTS_C, "ProcessLibraryConstructorList").size (), 4u);
 }
 
 }
