@@ -43,6 +43,22 @@ expect_eq "the 401 names the Basic scheme" \
 expect_eq "redfishtool with a wrong password: 401" \
   "$(RF_PASSWORD=wrong rf_redfishtool raw POST "$ACTIONS/Bios.ResetBios" -d '{}' 2>&1 | grep -o 'status_code: [0-9]*')" "status_code: 401"
 expect_eq "sushy with a wrong password: refused" "$(QUOR_BMC_PASSWORD=wrong rf_sushy reset 2>/dev/null)" "refused HTTP 401 Base.1.8.NoValidSession"
+# A Redfish session: refused with a wrong password; its token works until it is ended.
+login='{"UserName": "'$QUOR_BMC_USER'", "Password": "wrong"}'
+expect_eq "session with a wrong password" "$(status_and_id "$(rf_curl POST /redfish/v1/SessionService/Sessions "$login")")" \
+  "401 Base.1.8.NoValidSession"
+login='{"UserName": "'$QUOR_BMC_USER'", "Password": "'$QUOR_BMC_PASSWORD'"}'
+headers=$(curl -sS --cacert "$RF_CERT" -o /dev/null -D - -H "Content-Type: application/json" --data-binary @- \
+  "$RF_URL/redfish/v1/SessionService/Sessions" <<<"$login" | tr -d '\r')
+token=$(sed -n 's/^X-Auth-Token: //Ip' <<<"$headers")
+location=$(sed -n 's/^Location: //Ip' <<<"$headers")
+with_token() { # method path
+  curl -sS --cacert "$RF_CERT" -o /dev/null -w '%{http_code}' -X "$1" -K - "$RF_URL$2" <<<"header = \"X-Auth-Token: $token\""
+}
+expect_eq "session: 201, a token and its location" "$(head -n 1 <<<"$headers" | cut -d' ' -f2):${#token}:$location" \
+  "201:43:/redfish/v1/SessionService/Sessions/1"
+expect_eq "session: the token opens the system, DELETE ends it, then it is refused" \
+  "$(with_token GET /redfish/v1/Systems/1) $(with_token DELETE "$location") $(with_token GET /redfish/v1/Systems/1)" "200 204 401"
 expect_eq "nothing set on the BMC" "$(rf_flag):$(rf_lan_sets)" "0x00:0"
 
 # --- a second request while one is pending ------------------------------------

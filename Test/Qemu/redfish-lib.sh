@@ -7,7 +7,7 @@
 #   rf_curl METHOD PATH [BODY] [PASSWORD]
 #                            one request with curl; prints the status code, a line
 #                            feed and the body; the login goes to curl on stdin
-#   rf_redfishtool ARGS...   DMTF's redfishtool against the service
+#   rf_redfishtool ARGS...   DMTF's redfishtool against the service, in a Redfish session
 #   rf_sushy ARGS...         Test/Qemu/redfish-sushy-client.py (OpenStack's sushy)
 #   rf_json EXPRESSION       a Python expression over the JSON document on stdin (j)
 #   rf_flag                  the BMC's reset-to-defaults flag file
@@ -46,7 +46,7 @@ rf_curl() { # method path [body] [password]
 # redfishtool takes the password on its command line only; the login is the
 # test bed's, on loopback. The BMC's certificate is the one trusted.
 rf_redfishtool() {
-  REQUESTS_CA_BUNDLE=$RF_CERT timeout 120 redfishtool -r "${RF_URL#https://}" -S Always \
+  REQUESTS_CA_BUNDLE=$RF_CERT timeout 120 redfishtool -r "${RF_URL#https://}" -S Always -A Session \
     -u "$QUOR_BMC_USER" -p "${RF_PASSWORD:-$QUOR_BMC_PASSWORD}" "$@"
 }
 

@@ -7,8 +7,10 @@
 #
 #   redfish-service.py --statedir DIR --cert CERT --key KEY
 #
-# Login: QUOR_BMC_USER / QUOR_BMC_PASSWORD from the environment (HTTP Basic), the
-# LAN channel's. Listens on 127.0.0.1, on a free port it writes to DIR/redfish.port.
+# Login: QUOR_BMC_USER / QUOR_BMC_PASSWORD from the environment, the LAN channel's,
+# by HTTP Basic or by a Redfish session (POST .../SessionService/Sessions, then the
+# X-Auth-Token header). Listens on 127.0.0.1, on a free port it writes to
+# DIR/redfish.port.
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -18,10 +20,12 @@ import datetime
 import hmac
 import os
 import signal
+import secrets
 import ssl
 import subprocess
 import sys
 import threading
+import time
 
 from flask import Flask, Response, json, request
 from werkzeug.exceptions import HTTPException
@@ -33,6 +37,10 @@ SYSTEM = f"{ROOT}/Systems/{SYSTEM_ID}"
 BIOS = f"{SYSTEM}/Bios"
 RESET_BIOS = f"{BIOS}/Actions/Bios.ResetBios"
 SEL = f"{SYSTEM}/LogServices/SEL"
+SESSION_SERVICE = f"{ROOT}/SessionService"
+SESSIONS = f"{SESSION_SERVICE}/Sessions"
+SESSION_TIMEOUT_S = 1800
+MAX_SESSIONS = 32
 BASE_REGISTRY = "Base.1.8"
 
 # The reset-to-defaults flag (OEM NetFn 0x30, command 0xA9) and what it means.
@@ -131,6 +139,56 @@ def error(status, key, text, args=(), resolution="None.", headers=None):
                             "@Message.ExtendedInfo": [info]}}, status, headers)
 
 
+class Sessions:
+    """Redfish login sessions: a random token each, ended by DELETE or after
+    SESSION_TIMEOUT_S without use; at most MAX_SESSIONS at once."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.by_id = {}  # id -> [token, last use]
+        self.next_id = 1
+
+    def _expire(self, now):
+        for session_id in [k for k, (_, used) in self.by_id.items() if now - used > SESSION_TIMEOUT_S]:
+            del self.by_id[session_id]
+
+    def open(self):
+        with self.lock:
+            now = time.monotonic()
+            self._expire(now)
+            if len(self.by_id) >= MAX_SESSIONS:
+                return None, None
+            session_id = str(self.next_id)
+            self.next_id += 1
+            token = secrets.token_urlsafe(32)
+            self.by_id[session_id] = [token, now]
+            return session_id, token
+
+    def check(self, token):
+        with self.lock:
+            now = time.monotonic()
+            self._expire(now)
+            for entry in self.by_id.values():
+                if hmac.compare_digest(entry[0].encode(), token.encode()):
+                    entry[1] = now
+                    return True
+            return False
+
+    def ids(self):
+        with self.lock:
+            self._expire(time.monotonic())
+            return list(self.by_id)
+
+    def close(self, session_id):
+        with self.lock:
+            return self.by_id.pop(session_id, None) is not None
+
+
+def session_doc(session_id, user):
+    return odata("#Session.v1_3_0.Session", f"{SESSIONS}/{session_id}", Id=session_id,
+                 Name="User Session", UserName=user)
+
+
 def sel_entry(record):
     record_id = record[0] | record[1] << 8
     record_type = record[2]
@@ -155,18 +213,27 @@ def create_app(bmc, user, password):
     app = Flask(__name__)
     app.json.sort_keys = False
 
-    def authorised():
-        auth = request.authorization
-        if auth is None or auth.type != "basic":
-            return False
-        user_ok = hmac.compare_digest((auth.username or "").encode(), user.encode())
-        password_ok = hmac.compare_digest((auth.password or "").encode(), password.encode())
+    sessions = Sessions()
+
+    def login_matches(name, secret):
+        user_ok = hmac.compare_digest((name or "").encode(), user.encode())
+        password_ok = hmac.compare_digest((secret or "").encode(), password.encode())
         return user_ok and password_ok
+
+    def authorised():
+        token = request.headers.get("X-Auth-Token")
+        if token:
+            return sessions.check(token)
+        auth = request.authorization
+        return auth is not None and auth.type == "basic" and login_matches(auth.username, auth.password)
 
     @app.before_request
     def check_login():
-        # The service root and its version document are open, as Redfish requires.
+        # The service root, its version document and the login itself are open, as
+        # Redfish requires.
         if request.path.rstrip("/") in ("/redfish", ROOT):
+            return None
+        if request.method == "POST" and request.path.rstrip("/") == SESSIONS:
             return None
         if not authorised():
             return error(401, "NoValidSession",
@@ -203,7 +270,58 @@ def create_app(bmc, user, password):
         return reply(odata("#ServiceRoot.v1_5_0.ServiceRoot", f"{ROOT}/", Id="RootService",
                            Name="Quor test-bed BMC", RedfishVersion="1.8.0",
                            UUID="a1234567-89ab-cdef-a123-456789abcdef",
-                           Systems={"@odata.id": f"{ROOT}/Systems"}, Links={}))
+                           Systems={"@odata.id": f"{ROOT}/Systems"},
+                           SessionService={"@odata.id": SESSION_SERVICE},
+                           Links={"Sessions": {"@odata.id": SESSIONS}}))
+
+    @app.get(SESSION_SERVICE)
+    def session_service():
+        return reply(odata("#SessionService.v1_1_8.SessionService", SESSION_SERVICE, Id="SessionService",
+                           Name="Session Service", ServiceEnabled=True, SessionTimeout=SESSION_TIMEOUT_S,
+                           Sessions={"@odata.id": SESSIONS}))
+
+    @app.get(SESSIONS)
+    def session_list():
+        members = [{"@odata.id": f"{SESSIONS}/{session_id}"} for session_id in sessions.ids()]
+        return reply(odata("#SessionCollection.SessionCollection", SESSIONS, Name="Session Collection",
+                           Members=members, **{"Members@odata.count": len(members)}))
+
+    @app.post(SESSIONS)
+    @app.post(f"{SESSIONS}/")
+    def session_open():
+        try:
+            body = json.loads(request.get_data(cache=False) or b"null")
+        except ValueError:
+            body = None
+        if not isinstance(body, dict) or not isinstance(body.get("UserName"), str) \
+                or not isinstance(body.get("Password"), str):
+            return error(400, "MalformedJSON", "A session needs a JSON object with UserName and Password.",
+                         resolution="Send UserName and Password.")
+        if not login_matches(body["UserName"], body["Password"]):
+            return error(401, "NoValidSession",
+                         "There is no valid session established with the implementation.",
+                         resolution="Log in with the BMC's user name and password.")
+        session_id, token = sessions.open()
+        if session_id is None:
+            return error(503, "SessionLimitExceeded",
+                         "The session establishment failed due to the number of simultaneous sessions "
+                         "exceeding the limit of the implementation.", resolution="End a session first.")
+        location = f"{SESSIONS}/{session_id}"
+        return reply(session_doc(session_id, user), 201, {"X-Auth-Token": token, "Location": location})
+
+    @app.get(f"{SESSIONS}/<session_id>")
+    def session_get(session_id):
+        if session_id not in sessions.ids():
+            return error(404, "ResourceMissingAtURI", f"The resource at the URI {request.path} was not found.",
+                         args=[request.path])
+        return reply(session_doc(session_id, user))
+
+    @app.delete(f"{SESSIONS}/<session_id>")
+    def session_close(session_id):
+        if not sessions.close(session_id):
+            return error(404, "ResourceMissingAtURI", f"The resource at the URI {request.path} was not found.",
+                         args=[request.path])
+        return Response(status=204, headers={"OData-Version": "4.0"})
 
     @app.get(f"{ROOT}/Systems")
     def systems():
