@@ -156,8 +156,9 @@ TEST_F (DebugLibTest, NullFormatRaisesItsOwnReportAndWritesNothingElse)
 
   DebugPrint (DEBUG_ERROR, nullptr);
 
+  // The file is named as the firmware names it: by its name in the module's folder.
   std::string Text = Output ();
-  EXPECT_EQ (Text.rfind (kReportPrefix + "Library/DebugSerialPortLib/DebugLib.cpp(", 0), 0u) << Text;
+  EXPECT_EQ (Text.rfind (kReportPrefix + "DebugLib.cpp(", 0), 0u) << Text;
   EXPECT_NE (Text.find ("): Format != ((void *) 0)\r\n"), std::string::npos) << Text;
   EXPECT_EQ (Text.back (), '\n');
   EXPECT_EQ (std::count (Text.begin (), Text.end (), '\n'), 1);

@@ -566,7 +566,7 @@ function (quor_edk2_module Target)
   endforeach ()
 
   set_target_properties(${Target} PROPERTIES QUOR_EDK2_INF "${Inf}" QUOR_EDK2_BASE_NAME "${BaseName}"
-    QUOR_EDK2_FILE_GUID "${FileGuid}" QUOR_EDK2_ENTRY_POINT "${EntryPoint}")
+    QUOR_EDK2_FILE_GUID "${FileGuid}" QUOR_EDK2_ENTRY_POINT "${EntryPoint}" QUOR_EDK2_MODULE_DIR "${ModuleDir}")
 endfunction ()
 
 # quor_edk2_library_class (<Class> <Target>|"")

@@ -94,7 +94,7 @@ TEST_F (ImageEntryTest, LevelZeroWritesOnlyAssertionReports)
   ASSERT_EQ (QuorIpmiResetToDefaultsEntryPoint (Platform.ImageHandle (), Platform.SystemTable ()), EFI_SUCCESS);
   EXPECT_THAT (Board.UartA.Text (),
                ::testing::MatchesRegex ("ASSERT \\[QuorIpmiResetToDefaultsDxe\\] "
-                                        "Feature/QuorIpmiResetToDefaultsDxe/QuorIpmiResetToDefaultsDxe\\.cpp\\([0-9]+\\): "
+                                        "QuorIpmiResetToDefaultsDxe\\.cpp\\([0-9]+\\): "
                                         "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database\r\n"));
   EXPECT_EQ (Board.UartB.Text (), Board.UartA.Text ());
   EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
