@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The BMC fails while a full return to defaults is pending: killed or frozen at one
+# step of the reset operation. Each case checks what the console shows, that no boot
+# repeats and none hangs, and what becomes of the request: carried out, still
+# pending on the BMC, or lost in a window the clear-before-apply order accepts.
+# CASE:
+#   killed-before-boot  no BMC on the first boot: "Could not read", nothing done, the
+#                       request pending; the simulator back, the next boots carry it
+#                       out on the same variable store
+#   killed-before-clear killed after answering the read, before the clear reaches it:
+#                       "Could not clear", no defaults, the request pending
+#   killed-after-clear  killed right after answering the clear: the defaults applied,
+#                       the reset; the next boot finds no BMC and goes on; carried out
+#   killed-in-stall     killed during the two-second stall and restarted at once: the
+#                       next boot reaches it again (QEMU reconnects) and finds no
+#                       request; carried out
+#   frozen-read         frozen for 6 s from the read: QEMU gives up after 4 s (0xC3),
+#                       "Could not read ... Time out", nothing done, the request pending
+#   frozen-clear        frozen for 6 s from the clear: "Could not clear ... Time out",
+#                       no defaults; the BMC then carries the clear out: the request is
+#                       lost (the clear-before-apply window "clear done, host gave up")
+#   slow-clear          frozen for 2 s from the clear: within the 5 s response wait,
+#                       the request is carried out
+#
+#   fault-bmc.sh IMAGE_DIR PLUGIN CASE
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/fault-lib.sh"
+case=${3:?usage: $0 IMAGE_DIR PLUGIN CASE}
+TB_NAME=fault-bmc-$case
+fl_setup "$1" "${2:-}"
+
+readonly CUSTOM=("30 size=2" fr-FR CUSTOM "<absent>" "<absent>" "<absent>")
+readonly DEFAULTS=("5 size=2" en-US QUOR "1 size=1" "<absent>" "$RS_REQUESTER")
+readonly READ="netfn=0x30 cmd=0xa9 req=17 00 00 00" CLEAR="netfn=0x30 cmd=0xa9 req=18 00 00 00"
+
+tb_bmc_start
+tb_bmc_request full >/dev/null
+rs_plan
+
+# A first boot that did nothing: the error, the consumer going on, the settings kept.
+expect_nothing_done() { # status console-text
+  expect_rc 0
+  fl_expect_no_loop 1
+  expect_line "CONSUMER reset status=$1" 1
+  expect_match "^(DEFAULTS|OEMID|POSTMSG register|SETTINGS write) " 0
+  rs_expect_report 1 after "${CUSTOM[@]}"
+  fl_expect_console_error "$2"
+  expect_console "Rebooting ..." 0
+}
+
+# A run that carried the request out: boot N applied it and reset; boot N+1 found
+# the settings at their defaults.
+expect_carried_out() { # boot
+  local next=$(($1 + 1))
+  expect_order "TESTBED boot=$1" "CONSUMER reset calling" "DEFAULTS load requester=${RS_REQUESTER} flags=0" \
+    "POSTMSG register number=137 type=5 id=Q0137 attribute=1 text=$RS_MSG_137" "TESTBED boot=$next"
+  rs_expect_report "$next" before "${DEFAULTS[@]}"
+  expect_console_order "CONSUMER reset calling\r\n" "\r\nRebooting ..." "TESTBED boot=$next\r\n"
+}
+
+case $case in
+  killed-before-boot)
+    fl_bmc_kill
+    tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+    expect_nothing_done "Not Ready" "Could not read Varn 'Reset to Defaults' flag: Not Ready."
+    expect_line "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2" 1
+    load_us=$(tb_field "TESTBED load IpmiKcsTransportDxe.efi" us)
+    expect_le "KCS driver load with no BMC" "$load_us" 500000 us
+    tb_bmc_start
+    fl_expect_flag "1 (full reset requested)"
+    sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
+    tb_boot again --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+    expect_rc 0
+    fl_expect_no_loop 3
+    expect_carried_out 2
+    expect_line "CONSUMER reset status=Success" 1
+    expect_eq "BMC commands: read, clear (boot 2), read (boot 3)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
+      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
+    fl_expect_flag "0 (no request)"
+    echo "[$TB_NAME] time a boot loses with no BMC: KCS driver load ${load_us} us"
+    ;;
+  killed-before-clear)
+    fl_relay_start --on request 30a918 kill
+    tb_boot first --bmc "$FL_RELAY"
+    expect_nothing_done "Not Ready" "Could not clear Varn 'Reset to Defaults' flag: Not Ready."
+    expect_eq "BMC commands: the read only" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|"
+    tb_bmc_start
+    fl_expect_flag "1 (full reset requested)"
+    ;;
+  killed-after-clear)
+    fl_relay_start --on response 30a918 kill
+    tb_boot first --bmc "$FL_RELAY"
+    expect_rc 0
+    fl_expect_no_loop 2
+    expect_carried_out 1
+    expect_line "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2" 1 "$(rs_boot_log 2)"
+    expect_line "CONSUMER reset status=Not Ready" 1 "$(rs_boot_log 2)"
+    expect_console "ERROR: Could not read Varn 'Reset to Defaults' flag: Not Ready." 1
+    expect_eq "BMC commands: read, clear" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|"
+    tb_bmc_start
+    fl_expect_flag "0 (no request)"
+    ;;
+  killed-in-stall)
+    fl_relay_start
+    restart() {
+      fl_bmc_kill
+      "$TB_TOP/scripts/bmc-sim" start "$TB_BMC_STATE" --plugin "$TB_PLUGIN" >>"$TB_WORK/bmc-start.log" 2>&1
+      echo "$(date +%s%N) BMC back" >>"$TB_WORK/faults.log"
+    }
+    fl_when "$TB_WORK/first/com1.log" "Rebooting ..." restart
+    tb_boot first --bmc "$FL_RELAY"
+    TB_BMC_RUNNING=1
+    expect_rc 0
+    fl_expect_no_loop 2
+    expect_carried_out 1
+    boot2=$(rs_boot_log 2)
+    expect_match "^KCS transport installed status=Success bmc=present " 1 "$boot2"
+    expect_line "CONSUMER reset status=Success" 1 "$boot2"
+    expect_console "ERROR:" 0
+    expect_eq "BMC commands: read, clear (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
+      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
+    fl_expect_flag "0 (no request)"
+    ;;
+  frozen-read | frozen-clear | slow-clear)
+    case $case in
+      frozen-read) fl_relay_start --on request 30a917 freeze=6 ;;
+      frozen-clear) fl_relay_start --on request 30a918 freeze=6 ;;
+      slow-clear) fl_relay_start --on request 30a918 freeze=2 ;;
+    esac
+    before=$(tb_bmc_log_lines)
+    tb_boot first --bmc "$FL_RELAY"
+    fl_relay_wait "action continue"
+    sleep 0.5
+    # The BMC log of the run and what the simulator did after it.
+    tail -n +"$((before + 1))" "$TB_BMC_STATE/commands.log" | sed -E 's/ time=[^ ]+ channel=[^ ]+$//' >"$TB_BMC_LOG"
+    case $case in
+      frozen-read)
+        expect_nothing_done "Time out" "Could not read Varn 'Reset to Defaults' flag: Time out."
+        expect_match "^KCS netfn=0x30 cmd=0xA9 request=4 response=3 cc=0xC3 status=Time out us=[0-9]+$" 1
+        fl_expect_flag "1 (full reset requested)"
+        ;;
+      frozen-clear)
+        expect_nothing_done "Time out" "Could not clear Varn 'Reset to Defaults' flag: Time out."
+        expect_eq "BMC commands: read, then the clear it took while frozen" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
+          "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|"
+        fl_expect_flag "0 (no request)"
+        ;;
+      slow-clear)
+        expect_rc 0
+        fl_expect_no_loop 2
+        expect_carried_out 1
+        expect_console "ERROR:" 0
+        fl_expect_flag "0 (no request)"
+        ;;
+    esac
+    wait_us=$(grep -F "KCS netfn=0x30 cmd=0xA9 request=4" "$(rs_boot_log 1)" | sed -n "$([[ $case == frozen-read ]] && echo 1 || echo 2)p" |
+      grep -oE 'us=[0-9]+' | sed 's/us=//')
+    echo "[$TB_NAME] the frozen request took ${wait_us} us"
+    ;;
+  *) tb_die "unknown case $case" ;;
+esac
+tb_done
