@@ -212,6 +212,7 @@ def sel_entry(record):
 def create_app(bmc, user, password):
     app = Flask(__name__)
     app.json.sort_keys = False
+    app.url_map.strict_slashes = False  # clients may add a trailing slash
 
     sessions = Sessions()
 
