@@ -25,6 +25,10 @@ BOOLEAN EFIAPI SerialPortWritable (IN UINTN Base);
 UINT8   EFIAPI SerialPortReadRegister (IN UINTN Base, IN UINTN Offset);
 UINT8   EFIAPI SerialPortWriteRegister (IN UINTN Base, IN UINTN Offset, IN UINT8 Value);
 
+// The dead loop an assertion report can end in: writes 0x4C6F6F70 to port 0xE8, spins
+// until a debugger writes its counter, then writes 0x4C456E64 to port 0xE8.
+VOID    EFIAPI MarkedDeadLoop (VOID);
+
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 /** @file
   The dead loop after an assertion report: marked on port 0xE8 when it begins and
-  when a debugger has ended it by writing its counter.
+  when a debugger has ended it by writing its counter. It has a name of its own:
+  BaseLib's CpuDeadLoop, linked into the same image, is the unmarked one.
 **/
 #include <QuorCxx.h>
 
@@ -24,7 +25,7 @@ constexpr UINT32 kLoopEndMark = 0x4C456E64;  // "LEnd"
 
 extern "C" {
 
-VOID EFIAPI CpuDeadLoop (VOID)
+VOID EFIAPI MarkedDeadLoop (VOID)
 {
   IoWrite32 (kMarkPort, kLoopMark);
   volatile UINTN Counter = 0;

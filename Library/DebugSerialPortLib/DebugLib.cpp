@@ -125,7 +125,7 @@ VOID EFIAPI DebugAssert (IN CONST CHAR8 *FileName, IN UINTN LineNumber, IN CONST
   if (PropertySet (DEBUG_PROPERTY_ASSERT_BREAKPOINT_ENABLED)) {
     CpuBreakpoint ();
   } else if (PropertySet (DEBUG_PROPERTY_ASSERT_DEADLOOP_ENABLED)) {
-    CpuDeadLoop ();
+    MarkedDeadLoop ();
   }
 }
 

@@ -69,6 +69,23 @@ if (cd "$work" && export WORKSPACE=$work PACKAGES_PATH=$edk2:$work EDK_TOOLS_PAT
   order=$(sed -n '/^ProcessLibraryConstructorList/,/^}/s/^ *Status = \([A-Za-z]*\) .*/\1/p' "$autogen" | tr '\n' ' ')
   check "constructors in the platform's build: $order" test "$order" = \
     "DebugLevelConstructor DebugSerialPortLibConstructor UefiBootServicesTableLibConstructor UefiRuntimeServicesTableLibConstructor "
+
+  # A platform whose assertion reports end in the dead loop (0x2F: no breakpoint) gets
+  # the driver's marked loop, not BaseLib's plain one: loop mark to port 0xE8, a spin
+  # on the counter, end mark.
+  if (cd "$work" && export WORKSPACE=$work PACKAGES_PATH=$edk2:$work EDK_TOOLS_PATH=$edk2/BaseTools \
+        CONF_PATH=$work/Conf PYTHON_COMMAND=${PYTHON_COMMAND:-/usr/bin/python3} CLANG_BIN=${CLANG_BIN:-/usr/bin/} \
+        NASM_PREFIX=${NASM_PREFIX:-/usr/bin/} PATH=$edk2/BaseTools/BinWrappers/PosixLike:$PATH &&
+      build -p PlatformPkg/Platform.dsc -a X64 -t CLANGPDB -b DEBUG -n "$(nproc)" \
+        --pcd gEfiMdePkgTokenSpaceGuid.PcdDebugPropertyMask=0x2F) >>"$log" 2>&1; then
+    dll=$(find "$work/Build/Platform" -name QuorIpmiResetToDefaultsDxe.dll | head -n 1)
+    check "with mask 0x2F the image holds the marked dead loop" bash -c \
+      "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C6F6F70' | grep -q 'outl'"
+    check "with mask 0x2F the image writes the dead loop's end mark" bash -c \
+      "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C456E64' | grep -q 'outl'"
+  else
+    check "the platform build with mask 0x2F succeeds" false
+  fi
 else
   grep -E ': error|error [0-9A-F]{4,}:' "$log" | head -n 20
   check "the platform build succeeds" false

@@ -207,7 +207,7 @@ TEST_F (DebugLibTest, DeadLoopSpinsUntilItsCounterIsWritten)
     }
   };
 
-  CpuDeadLoop ();
+  MarkedDeadLoop ();
 
   EXPECT_EQ (Platform.Bus.DeadLoopPasses, 1000u);
   ASSERT_EQ (Board.Marks.Marks.size (), 2u);
