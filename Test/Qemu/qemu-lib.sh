@@ -48,7 +48,7 @@ tb_cleanup() {
 # tb_setup IMAGE_DIR [PLUGIN]
 tb_setup() {
   [[ $# -ge 1 ]] || tb_die "usage: $0 IMAGE_DIR [BMC_PLUGIN] [CASE]"
-  TB_IMAGES=$(cd "$1" 2>/dev/null && pwd) || tb_die "image directory not found: $1 (build the uefi-debug preset)"
+  TB_IMAGES=$(cd "$1" 2>/dev/null && pwd) || tb_die "image directory not found: $1 (run scripts/build DEBUG)"
   TB_PLUGIN=${2:-}
   TB_WORK=$(mktemp -d "${TMPDIR:-/tmp}/quor-qemu-$TB_NAME.XXXXXX")
   trap tb_cleanup EXIT
@@ -58,7 +58,7 @@ tb_setup() {
 tb_require_images() {
   local image
   for image in "$@"; do
-    [[ -f $TB_IMAGES/$image ]] || tb_die "$image missing in $TB_IMAGES (build the uefi-debug preset)"
+    [[ -f $TB_IMAGES/$image ]] || tb_die "$image missing in $TB_IMAGES (run scripts/build DEBUG)"
   done
 }
 
@@ -243,7 +243,7 @@ tb_done() {
 # driver in place of the default one.
 tb_use_bmc_options_image() {
   local driver=QuorIpmiResetToDefaultsDxe.efi dir=$TB_WORK/images-bmc-options
-  [[ -f $TB_IMAGES/bmc-options/$driver ]] || tb_die "bmc-options/$driver missing in $TB_IMAGES (build the uefi-debug preset)"
+  [[ -f $TB_IMAGES/bmc-options/$driver ]] || tb_die "bmc-options/$driver missing in $TB_IMAGES (run scripts/build DEBUG)"
   mkdir -p "$dir"
   cp "$TB_IMAGES"/*.efi "$dir/"
   cp "$TB_IMAGES/bmc-options/$driver" "$dir/$driver"
