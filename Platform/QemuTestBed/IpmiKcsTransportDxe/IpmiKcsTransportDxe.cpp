@@ -99,8 +99,10 @@ EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response,
   return Status;
 }
 
+// One command; *Unanswered tells that no response came through the interface in
+// time (a completion code, 0xC3 included, is an answer).
 EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Lun, UINT8 Command, CONST UINT8 *RequestData, UINT8 RequestSize,
-                        UINT8 *ResponseData, UINT8 *ResponseSize)
+                        UINT8 *ResponseData, UINT8 *ResponseSize, BOOLEAN *Unanswered)
 {
   UINT8 Request[kMaxMessage];
   UINT8 Response[kMaxMessage];
@@ -114,6 +116,7 @@ EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Lun, UINT8 Command, CONST UINT8 *Requ
 
   UINT64     Start  = AsmReadTsc ();
   EFI_STATUS Status = Exchange (Request, 2 + (UINTN)RequestSize, Response, &ResponseLength);
+  *Unanswered = Status == EFI_TIMEOUT;
   UINT8      Delivered = 0;
   UINT8      CompletionCode = 0;
   if (!EFI_ERROR (Status)) {
@@ -159,7 +162,8 @@ BOOLEAN ProbeBmc (VOID)
 {
   UINT8      Response[16];
   UINT8      Size   = sizeof (Response);
-  EFI_STATUS Status = SendCommand (kNetFnApp, 0, kCmdGetDeviceId, nullptr, 0, Response, &Size);
+  BOOLEAN    Unanswered;
+  EFI_STATUS Status = SendCommand (kNetFnApp, 0, kCmdGetDeviceId, nullptr, 0, Response, &Size, &Unanswered);
   if (EFI_ERROR (Status) || Size < 12) {
     TestBedResult ("KCS BMC does not answer Get Device ID: status=%r cc=0x%02x\n", Status,
                    Size != 0 ? Response[0] : 0);
@@ -200,8 +204,9 @@ EFI_STATUS EFIAPI KcsSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN 
     *ResponseSize = 0;
     Status = EFI_NOT_READY;
   } else {
-    Status = SendCommand (NetFn, Lun, Command, RequestData, RequestSize, ResponseData, ResponseSize);
-    if (Status == EFI_TIMEOUT) {
+    BOOLEAN Unanswered;
+    Status = SendCommand (NetFn, Lun, Command, RequestData, RequestSize, ResponseData, ResponseSize, &Unanswered);
+    if (Unanswered) {
       // Unanswered: later calls do not wait for it again until it answers a probe.
       NoteBmcSilent ();
     }

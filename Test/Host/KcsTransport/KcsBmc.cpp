@@ -36,6 +36,12 @@ void KcsBmc::EnterError (UINT8 Code)
   GoError (Code);
 }
 
+void KcsBmc::StickInput ()
+{
+  mIbf  = true;
+  mHung = true;
+}
+
 bool KcsBmc::IoRead (UINTN Port, UINTN Width, UINT32 &Value)
 {
   if (Absent || Width != 1 || (Port != kDataPort && Port != kStatusPort)) {
@@ -70,6 +76,7 @@ bool KcsBmc::IoWrite (UINTN Port, UINTN Width, UINT32 Value)
     mHung = true;
   }
   bool Fail = ErrorIn != 0 && --ErrorIn == 0;
+  bool Slow = SlowWriteIn != 0 && --SlowWriteIn == 0;
   if (mHung) {
     return true;
   }
@@ -81,6 +88,15 @@ bool KcsBmc::IoWrite (UINTN Port, UINTN Width, UINT32 Value)
     TakeCommand ((UINT8)Value);
   } else {
     TakeData ((UINT8)Value);
+  }
+  if (Slow && !mIbf) {
+    // Taken at once by the model: hold IBF, and the output it made, until later.
+    mBusy          = true;
+    mIbf           = true;
+    mReadyAtNs     = mBus.NowNs + SlowWriteNs;
+    mPendingObf    = mObf;
+    mPendingOutput = mOutput;
+    mObf           = false;
   }
   return true;
 }
@@ -117,6 +133,7 @@ void KcsBmc::GoError (UINT8 Code)
   mErrorCode       = Code;
   mLastByteNext    = false;
   mAbortStatusNext = false;
+  mAbortReading    = false;
   mRequest.clear ();
   mResponse.clear ();
   mIbf = false;
@@ -126,6 +143,7 @@ void KcsBmc::TakeCommand (UINT8 Code)
 {
   if (Code == kGetStatusAbort) {
     Aborts++;
+    mAbortReading = false;
     if (mState == Read || mState == Write) {
       mErrorCode = kAbortedByCommand;
     }
@@ -189,10 +207,22 @@ void KcsBmc::TakeData (UINT8 Value)
           Violation ("GET_STATUS/ABORT followed by a data byte other than 0");
         }
         mAbortStatusNext = false;
-        mState           = Read;
-        mResponse        = { mErrorCode };
-        mResponsePos     = 1;
-        mErrorCode       = kNoError;
+        AbortFault Fault = AbortFaults != 0 ? AbortGoesWrong : AbortWell;
+        if (Fault == AbortStaysInWrite) {
+          AbortFaults--;
+          Present (kDummy, 0);
+          return;
+        }
+        mState        = Read;
+        mResponse     = { mErrorCode };
+        mResponsePos  = 1;
+        mErrorCode    = kNoError;
+        mAbortReading = true;
+        if (Fault == AbortWithholdsStatus) {
+          AbortFaults--;
+          mIbf = false;
+          return;
+        }
         Present (mResponse[0], 0);
         return;
       }
@@ -232,6 +262,21 @@ void KcsBmc::TakeData (UINT8 Value)
       }
       if (mObf) {
         Violation ("READ before the byte in the output register was read");
+      }
+      if (mAbortReading) {
+        mAbortReading = false;
+        AbortFault Fault = AbortFaults != 0 ? AbortGoesWrong : AbortWell;
+        if (Fault == AbortNotIdleAfterRead || Fault == AbortWithholdsDummy) {
+          AbortFaults--;
+          mResponse.clear ();
+          if (Fault == AbortNotIdleAfterRead) {
+            Present (kDummy, 0);
+          } else {
+            mState = Idle;
+            mIbf   = false;
+          }
+          return;
+        }
       }
       if (mResponsePos < mResponse.size ()) {
         Present (mResponse[mResponsePos++], ByteDelayNs);

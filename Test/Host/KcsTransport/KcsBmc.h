@@ -64,9 +64,25 @@ public:
   UINT8  InjectedError    = kIllegalControlCode;
   bool   WithholdResponse = false;  // takes requests, never presents the response
   bool   AbortRecovers    = true;   // false: the interface stays in the error state
+  // That write is taken only after SlowWriteNs (IBF stays set meanwhile).
+  UINTN  SlowWriteIn      = 0;
+  UINT64 SlowWriteNs      = 0;
+
+  // A GET_STATUS/ABORT that goes wrong at one step, for the next AbortFaults tries.
+  enum AbortFault : UINT8 {
+    AbortWell,
+    AbortStaysInWrite,      // after the status request byte: still the write state
+    AbortWithholdsStatus,   // read state, but the status byte is never presented
+    AbortNotIdleAfterRead,  // after the READ: the read state again, another byte
+    AbortWithholdsDummy,    // idle after the READ, but the dummy byte never comes
+  };
+  AbortFault AbortGoesWrong = AbortWell;
+  UINTN      AbortFaults    = 0;
 
   // Puts the interface in the error state now, as an earlier failure would leave it.
   void EnterError (UINT8 Code);
+  // IBF set now and never cleared: a BMC that stopped before the transfer.
+  void StickInput ();
 
   State  Phase () const { return mState; }
   UINT8  Status () const;
@@ -106,6 +122,7 @@ private:
   // Transfer in progress.
   bool   mLastByteNext  = false;
   bool   mAbortStatusNext = false;
+  bool   mAbortReading    = false;  // the status byte of an abort is in the output
   Bytes  mRequest;
   Bytes  mResponse;
   UINTN  mResponsePos   = 0;

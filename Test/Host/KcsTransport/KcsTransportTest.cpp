@@ -232,6 +232,9 @@ TEST_F (KcsTransportTest, ResponseReachesTheCallerCutCheckedAndCompletionCoded)
     { "failing completion code", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xC1); }, 4, EFI_DEVICE_ERROR,
       { 0xC1 } },
     { "BMC initializing", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); }, 4, EFI_NOT_READY, { 0xD2 } },
+    // QEMU's answer when its BMC leaves a request unanswered for 4 s; an answer all
+    // the same, so the rows after it still reach the BMC.
+    { "time-out answer", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xC3); }, 4, EFI_TIMEOUT, { 0xC3 } },
     { "failing code, data cut", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0xCC, Data (3)); }, 2,
       EFI_DEVICE_ERROR, { 0xCC, 1 } },
     { "NetFn of the request echoed", Altered (0, 0x04), 8, EFI_DEVICE_ERROR, {} },
@@ -318,6 +321,19 @@ const std::vector<TimeoutCase> kTimeoutCases = {
   // back, and the request is not sent again (the BMC may still carry it out).
   { "response never presented", [] (KcsBmc &B) { B.WithholdResponse = true; }, EFI_TIMEOUT, kResponseUs,
     kResponseUs, 1, 1 },
+  // IBF set before the transfer begins: nothing is written; the error exit cannot
+  // start either.
+  { "IBF stuck before the transfer", [] (KcsBmc &B) { B.StickInput (); }, EFI_TIMEOUT, 4 * kByteUs, 4 * kByteUs,
+    0, 0 },
+  // The first attempt ends in the error state after a slow answer; the retry's
+  // response wait is cut short by what is left of the budget, and no time is left
+  // for a second error exit.
+  { "retry ends on the exhausted budget",
+    [] (KcsBmc &B) {
+      B.ResponseDelayNs = (kBudgetUs - kByteUs) * 3 / 4 * kNsPerUs;
+      B.ErrorIn         = 8;
+    },
+    EFI_TIMEOUT, kBudgetUs, kBudgetUs, 2, 1 },
   // Every byte just inside its own bound: the transaction budget ends it.
   { "budget spent byte by byte",
     [] (KcsBmc &B) {
@@ -515,6 +531,174 @@ TEST_P (KcsLoadTest, InstallsWhatTheInterfaceAndTheBmcAllow)
 }
 
 KCS_TABLE (KcsLoadTest, kLoadCases);
+
+// Each step of GET_STATUS/ABORT that can go wrong: the error exit gives that try up
+// and starts another, which brings the interface back; the request is then sent.
+struct ExitStepCase {
+  const char                      *Name;
+  std::function<void (KcsBmc &)>  Fault;   // on the first error-exit try
+  UINT64                          ElapsedUs;   // about, within one wait step
+};
+void PrintTo (const ExitStepCase &Row, std::ostream *Out) { *Out << Row.Name; }
+
+// The host writes from the failed WRITE_START on: 1 WRITE_START, 2 GET_STATUS/ABORT,
+// 3 its data byte 00, 4 the READ of the status byte. A held IBF clears after 150 ms,
+// a withheld byte costs the 100 ms byte wait.
+const std::vector<ExitStepCase> kExitStepCases = {
+  { "IBF held after GET_STATUS/ABORT", [] (KcsBmc &B) { B.SlowWriteIn = 2; }, 150000 },
+  { "IBF held after the status request byte", [] (KcsBmc &B) { B.SlowWriteIn = 3; }, 150000 },
+  { "IBF held after READ", [] (KcsBmc &B) { B.SlowWriteIn = 4; }, 150000 },
+  { "status byte in the write state", [] (KcsBmc &B) { B.AbortGoesWrong = KcsBmc::AbortStaysInWrite; }, 0 },
+  { "status byte never presented", [] (KcsBmc &B) { B.AbortGoesWrong = KcsBmc::AbortWithholdsStatus; }, kByteUs },
+  { "not idle after READ", [] (KcsBmc &B) { B.AbortGoesWrong = KcsBmc::AbortNotIdleAfterRead; }, 0 },
+  { "dummy byte never presented", [] (KcsBmc &B) { B.AbortGoesWrong = KcsBmc::AbortWithholdsDummy; }, kByteUs },
+};
+
+using KcsExitStepTest = KcsTableTest<ExitStepCase>;
+
+TEST_P (KcsExitStepTest, FailedErrorExitTryIsFollowedByAnother)
+{
+  const ExitStepCase &Row = GetParam ();
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  ASSERT_NE (Transport, nullptr);
+  Bmc.Responder   = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
+  Bmc.ErrorIn     = 1;
+  Bmc.AbortFaults = 1;
+  Bmc.SlowWriteNs = kByteUs * 3 / 2 * kNsPerUs;
+  Row.Fault (Bmc);
+
+  Outcome Result = SendFaultRequest (Transport);
+
+  EXPECT_EQ (Result.Status, EFI_SUCCESS) << KcsWrites ();
+  EXPECT_EQ (Result.Response, (Bytes { 0x00, 0x55 }));
+  EXPECT_EQ (Bmc.Aborts, 2u) << "one failed try, one that recovered";
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { kFaultRequest }));
+  EXPECT_EQ (Bmc.Status (), 0x00);
+  EXPECT_THAT (DebugCon (), HasSubstr ("error exit Success"));
+  EXPECT_GE (ElapsedUs (), Row.ElapsedUs);
+  EXPECT_LE (ElapsedUs (), Row.ElapsedUs + kBetweenWaitsUs);
+  EXPECT_EQ (KcsWrites ().substr (0, 3), "C61") << KcsWrites ();
+}
+
+KCS_TABLE (KcsExitStepTest, kExitStepCases);
+
+// The bounds are elapsed time: a Stall that takes a hundred times what it was asked
+// for does not stretch a wait a hundredfold.
+TEST_F (KcsTransportTest, WaitsAreBoundedInElapsedTimeWhenStallRunsLong)
+{
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  ASSERT_NE (Transport, nullptr);
+  auto Advance = Platform.Boot.OnStall;
+  Platform.Boot.OnStall = [&] (UINTN Microseconds) {
+    Advance (Microseconds);
+    Platform.Bus.Advance ((UINT64)Microseconds * 99 * kNsPerUs);
+  };
+  Bmc.WithholdResponse = true;
+
+  Outcome Result = SendFaultRequest (Transport);
+
+  EXPECT_EQ (Result.Status, EFI_TIMEOUT);
+  EXPECT_GE (ElapsedUs (), kResponseUs);
+  // One pause of 10 us that lasts 1 ms may overrun each of the waits.
+  EXPECT_LE (ElapsedUs (), kResponseUs + 4 * 1000 + kBetweenWaitsUs);
+  EXPECT_LE (WaitedUs () * 50, ElapsedUs ()) << "the Stall time asked for is not the measure";
+}
+
+Bytes AnswerDeviceIdThen42 (const Bytes &Request)
+{
+  if (Request[0] == (0x06 << 2) && Request[1] == 0x01) {
+    return KcsBmc::Reply (Request, 0x00, kDeviceId);
+  }
+  return KcsBmc::Reply (Request, 0x00, { 0x42 });
+}
+
+const Bytes kGetDeviceId = { 0x18, 0x01 };
+
+// A BMC absent at load that answers later in the boot: the first call after the
+// back-off probes it and goes on to its own request.
+TEST_F (KcsTransportTest, BmcAbsentAtLoadIsProbedAgainAfterTheBackOffAndUsed)
+{
+  Bmc.Responder = [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); };
+  ASSERT_EQ (Load (), EFI_SUCCESS);
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = Installed ();
+  ASSERT_NE (Transport, nullptr);
+  Bmc.Responder = AnswerDeviceIdThen42;
+  Bmc.Requests.clear ();
+
+  Platform.Bus.Advance ((1000000 - 1000) * kNsPerUs);
+  Mark ();
+  EXPECT_EQ (SendFaultRequest (Transport).Status, EFI_NOT_READY) << "within the first second";
+  EXPECT_EQ (KcsAccesses (), 0u);
+
+  Platform.Bus.Advance (1000 * kNsPerUs);
+  Mark ();
+  Outcome Result = SendFaultRequest (Transport);
+
+  EXPECT_EQ (Result.Status, EFI_SUCCESS);
+  EXPECT_EQ (Result.Response, (Bytes { 0x00, 0x42 }));
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { kGetDeviceId, kFaultRequest }));
+  EXPECT_THAT (DebugCon (), HasSubstr ("KCS BMC device-id=0x20"));
+  Bmc.Requests.clear ();
+  EXPECT_EQ (SendFaultRequest (Transport).Status, EFI_SUCCESS);
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { kFaultRequest })) << "present again: no more probes";
+}
+
+// A BMC that stays away is probed at most once a second at first, then half as
+// often after each failed probe, never less often than once every 32 s.
+TEST_F (KcsTransportTest, ProbesOfASilentBmcBackOffUpTo32Seconds)
+{
+  Bmc.Responder = [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); };
+  ASSERT_EQ (Load (), EFI_SUCCESS);
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = Installed ();
+  ASSERT_NE (Transport, nullptr);
+
+  constexpr UINT64 kStepUs = 100000;
+  std::vector<UINT64> ProbesAtUs = { Platform.Bus.NowNs / kNsPerUs };
+  UINTN Probes = Bmc.Requests.size ();
+  // A caller every 0.1 s for 160 s (bounded).
+  for (UINTN Call = 0; Call < 1600; Call++) {
+    Platform.Bus.Advance (kStepUs * kNsPerUs);
+    EXPECT_EQ (SendFaultRequest (Transport).Status, EFI_NOT_READY);
+    if (Bmc.Requests.size () != Probes) {
+      Probes = Bmc.Requests.size ();
+      ProbesAtUs.push_back (Platform.Bus.NowNs / kNsPerUs);
+    }
+  }
+  std::vector<UINT64> Gaps;
+  for (UINTN Index = 1; Index < ProbesAtUs.size (); Index++) {
+    // To the caller step that found the back-off over.
+    Gaps.push_back ((ProbesAtUs[Index] - ProbesAtUs[Index - 1] + kStepUs / 2) / kStepUs * kStepUs / 1000);
+  }
+  EXPECT_EQ (Gaps, (std::vector<UINT64> { 1000, 2000, 4000, 8000, 16000, 32000, 32000, 32000, 32000 }))
+    << "gaps between probes in ms";
+  for (const Bytes &Request : Bmc.Requests) {
+    EXPECT_EQ (Request, kGetDeviceId) << "only probes reach a BMC that does not answer them";
+  }
+}
+
+// A BMC that leaves a request unanswered is not waited for again by the next
+// callers; after the back-off a probe finds it back.
+TEST_F (KcsTransportTest, BmcThatLeftARequestUnansweredIsProbedBeforeItIsUsedAgain)
+{
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  ASSERT_NE (Transport, nullptr);
+  Bmc.WithholdResponse = true;
+  EXPECT_EQ (SendFaultRequest (Transport).Status, EFI_TIMEOUT);
+  Bmc.WithholdResponse = false;
+  Bmc.Responder        = AnswerDeviceIdThen42;
+  Bmc.Requests.clear ();
+
+  Mark ();
+  EXPECT_EQ (SendFaultRequest (Transport).Status, EFI_NOT_READY);
+  EXPECT_EQ (KcsAccesses (), 0u);
+  EXPECT_EQ (WaitedUs (), 0u);
+
+  Platform.Bus.Advance (1000000 * kNsPerUs);
+  Outcome Result = SendFaultRequest (Transport);
+  EXPECT_EQ (Result.Status, EFI_SUCCESS);
+  EXPECT_EQ (Result.Response, (Bytes { 0x00, 0x42 }));
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { kGetDeviceId, kFaultRequest }));
+}
 
 TEST_F (KcsTransportTest, InvalidParametersAreRefusedWithoutTouchingTheInterface)
 {
