@@ -21,7 +21,9 @@ case $mode in
   kcs-no-bmc)
     fl_boot boot --kcs-no-bmc
     status="Not Ready"
-    expect_line "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2" 1
+    # The transport probes a silent BMC again once its back-off has passed, which a
+    # boot may or may not reach by the time of the call.
+    expect_line "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2"
     expect_match "^KCS transport installed status=Success bmc=absent probe-us=[0-9]+$" 1
     expect_le "KCS probe gives up" "$(tb_field "KCS transport installed" probe-us)" 200000 us
     for uart in 1 2; do
