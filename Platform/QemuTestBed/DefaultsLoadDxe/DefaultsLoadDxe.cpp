@@ -1,6 +1,11 @@
 /** @file
   The test bed's defaults-load service: restores the platform's setup defaults in the
-  settings variables and records which component asked (its device path).
+  settings variables and records which component asked (its device path). A write
+  that fails (a full or refusing variable store) ends the restore with its status,
+  which the caller gets and the console shows.
+
+  Load option: write-pause-ms=N pauses N milliseconds between the first settings
+  write and the next, so that a power cut can be placed amid the restore.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -16,6 +21,8 @@ extern "C" {
 }
 
 namespace {
+
+UINTN mWritePauseMs = 0;
 
 // Bytes of a device path up to and including its end node, bounded.
 UINTN DevicePathBytes (CONST EFI_DEVICE_PATH_PROTOCOL *Path)
@@ -37,14 +44,30 @@ UINTN DevicePathBytes (CONST EFI_DEVICE_PATH_PROTOCOL *Path)
 
 EFI_STATUS EFIAPI LoadDefaults (IN DEFAULTS_LOAD_PROTOCOL *This, IN EFI_DEVICE_PATH_PROTOCOL *Requester, IN UINTN Flags)
 {
-  UINT16 BootTimeout = 5;
-  TestBedWriteSetting (QUOR_TEXT ("BootTimeout"), sizeof (BootTimeout), &BootTimeout);
-  TestBedWriteSettingText (QUOR_TEXT ("SetupLanguage"), QUOR_TEXT ("en-US"));
+  UINT16     BootTimeout = 5;
+  EFI_STATUS Status      = TestBedWriteSetting (QUOR_TEXT ("BootTimeout"), sizeof (BootTimeout), &BootTimeout);
+  if (!EFI_ERROR (Status) && mWritePauseMs != 0) {
+    TestBedLog ("DEFAULTS load wrote BootTimeout, pausing %u ms", (UINT32)mWritePauseMs);
+    gBS->Stall (mWritePauseMs * 1000);
+  }
+  if (!EFI_ERROR (Status)) {
+    Status = TestBedWriteSettingText (QUOR_TEXT ("SetupLanguage"), QUOR_TEXT ("en-US"));
+  }
+  if (EFI_ERROR (Status)) {
+    TestBedLog ("DEFAULTS load failed status=%r", Status);
+    TestBedPrint (QUOR_TEXT ("Platform: setup defaults not restored: %r.\r\n"), Status);
+    return Status;
+  }
 
   UINTN Size = Requester == nullptr ? 0 : DevicePathBytes (Requester);
   if (Size != 0) {
-    gRT->SetVariable (QUOR_TEXT ("DefaultsRequester"), &gQuorTestBedVariableGuid,
-                      EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, Size, Requester);
+    // Only a record of who asked: the defaults are in place whether or not it fits.
+    EFI_STATUS Recorded = gRT->SetVariable (QUOR_TEXT ("DefaultsRequester"), &gQuorTestBedVariableGuid,
+                                            EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, Size,
+                                            Requester);
+    if (EFI_ERROR (Recorded)) {
+      TestBedLog ("DEFAULTS requester not recorded status=%r", Recorded);
+    }
   }
   CONST VENDOR_DEVICE_PATH *Vendor = (CONST VENDOR_DEVICE_PATH *)Requester;
   if (Size != 0 && Vendor->Header.Type == HARDWARE_DEVICE_PATH && Vendor->Header.SubType == HW_VENDOR_DP) {
@@ -64,6 +87,12 @@ extern "C" {
 
 EFI_STATUS EFIAPI DefaultsLoadEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
+  CHAR16 Pause[8];
+  if (TestBedGetOption (ImageHandle, QUOR_TEXT ("write-pause-ms"), Pause, ARRAY_SIZE (Pause))) {
+    for (UINTN Index = 0; Pause[Index] >= u'0' && Pause[Index] <= u'9'; Index++) {
+      mWritePauseMs = mWritePauseMs * 10 + (Pause[Index] - u'0');
+    }
+  }
   EFI_HANDLE Handle = nullptr;
   return gBS->InstallMultipleProtocolInterfaces (&Handle, &gDefaultsLoadProtocolGuid, &mDefaultsLoadProtocol, nullptr);
 }

@@ -1,5 +1,7 @@
 /** @file
-  The test bed's OEM-ID defaults service: restores the OEM identification setting.
+  The test bed's OEM-ID defaults service: restores the OEM identification setting
+  and reports a write that fails (a full or refusing variable store) to its caller
+  and on the console.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -18,7 +20,11 @@ EFI_STATUS EFIAPI ApplyOemIdDefaults (IN OEM_ID_DEFAULTS_PROTOCOL *This)
 {
   EFI_STATUS Status = TestBedWriteSettingText (QUOR_TEXT ("OemId"), QUOR_TEXT ("QUOR"));
   TestBedLog ("OEMID defaults applied status=%r", Status);
-  TestBedPrint (QUOR_TEXT ("Platform: OEM ID defaults restored.\r\n"));
+  if (EFI_ERROR (Status)) {
+    TestBedPrint (QUOR_TEXT ("Platform: OEM ID defaults not restored: %r.\r\n"), Status);
+  } else {
+    TestBedPrint (QUOR_TEXT ("Platform: OEM ID defaults restored.\r\n"));
+  }
   return Status;
 }
 

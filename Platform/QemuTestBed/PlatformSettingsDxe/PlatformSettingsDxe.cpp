@@ -3,7 +3,9 @@
   variables under the caller's vendor GUID. On its first boot the platform starts
   from a customised set, so that a return to defaults is visible afterwards.
 
-  Load options: BmcSupportLevel=TEXT stores that settings variable (e.g. OpenBMC).
+  Load options: BmcSupportLevel=TEXT stores that settings variable (e.g. OpenBMC);
+  SettingsStoreFull makes the variable store answer every later write of a settings
+  variable as a full store does, as a platform whose store ran full finds it.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -14,6 +16,7 @@ extern "C" {
 #include <Library/TestBedLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
+#include <Library/BaseMemoryLib.h>
 #include <Protocol/PlatformSettings.h>
 }
 
@@ -68,6 +71,31 @@ VOID SeedCustomisedSettings ()
   TestBedLog ("SETTINGS seeded customised settings");
 }
 
+// From now on the variable store answers every write of a settings variable as a
+// full store does (EFI_OUT_OF_RESOURCES), for every caller of gRT->SetVariable.
+// Filling OVMF's store for real takes tens of seconds under TCG, and its own
+// boot-time writes then hold up the next boot for minutes.
+EFI_SET_VARIABLE mStoreSetVariable = nullptr;
+
+EFI_STATUS EFIAPI FullStoreSetVariable (IN CHAR16 *Name, IN EFI_GUID *VendorGuid, IN UINT32 Attributes,
+                                        IN UINTN DataSize, IN VOID *Data)
+{
+  if (VendorGuid != nullptr && CompareGuid (VendorGuid, &gPlatformSettingsVariableGuid) && DataSize != 0 &&
+      (Attributes & EFI_VARIABLE_NON_VOLATILE) != 0) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  return mStoreSetVariable (Name, VendorGuid, Attributes, DataSize, Data);
+}
+
+VOID MakeSettingsStoreFull ()
+{
+  mStoreSetVariable  = gRT->SetVariable;
+  gRT->SetVariable   = FullStoreSetVariable;
+  gRT->Hdr.CRC32     = 0;
+  gBS->CalculateCrc32 (gRT, gRT->Hdr.HeaderSize, &gRT->Hdr.CRC32);
+  TestBedLog ("SETTINGS variable store full for settings writes from now on");
+}
+
 }  // namespace
 
 extern "C" {
@@ -75,6 +103,9 @@ extern "C" {
 EFI_STATUS EFIAPI PlatformSettingsEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   SeedCustomisedSettings ();
+  if (TestBedHasOption (ImageHandle, QUOR_TEXT ("SettingsStoreFull"))) {
+    MakeSettingsStoreFull ();
+  }
 
   CHAR16 Level[32];
   if (TestBedGetOption (ImageHandle, QUOR_TEXT ("BmcSupportLevel"), Level, ARRAY_SIZE (Level))) {
