@@ -93,7 +93,13 @@ INSTANTIATE_TEST_SUITE_P (Sources, DebugLevelSourceTest, ::testing::Values (
     T.UseList (H.Raw (EFI_HOB_TYPE_HANDOFF, 0).DebugLevel (0x40)); }, 0x80000000, true },
   SourceCase { "ShortHobEndsWalk", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
     T.UseList (H.Guid (kOtherGuid, {}).Raw (EFI_HOB_TYPE_GUID_EXTENSION, 4)
-                                                      .DebugLevel (0x40)); }, 0x80000000, true }),
+                                                      .DebugLevel (0x40)); }, 0x80000000, true },
+  // A debug-level HOB with no room for the level (header and name only) is passed
+  // over: the level is not taken from the bytes of the HOB after it.
+  SourceCase { "DebugHobWithoutLevelSkipped", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
+    T.UseList (H.Guid (gEfiGenericVariableGuid, {}).DebugLevel (0x40)); }, 0x40, false },
+  SourceCase { "DebugHobWithoutLevelBeforeEnd", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
+    T.UseList (H.Guid (gEfiGenericVariableGuid, {})); }, 0x80000000, true }),
   [] (const ::testing::TestParamInfo<SourceCase> &Info) { return std::string (Info.param.Name); });
 
 struct CmosCase {

@@ -3,6 +3,9 @@
 #include "Sim/Char16.h"
 #include "Sim/HostTest.h"
 
+#include <algorithm>
+#include <cstring>
+
 extern "C" {
 #include <HostPcd.h>
 #include <Library/SettingsVariableLib.h>
@@ -173,6 +176,43 @@ TEST_F (SettingsTest, LargeBufferThatCannotBeHadMeansNotEqual)
   Platform.Boot.Pool.FailAllocation (1);
   EXPECT_FALSE (IsSettingsVariableEqual (Char16 (u"Probe"), Expected.data (), &Size));
   EXPECT_TRUE (Settings.Reads.empty ());
+}
+
+// A settings protocol that fills the buffer it is offered with the leading bytes of
+// its value but reports the whole value's size, as a protocol breaking its contract.
+struct OverReportingSettings {
+  PLATFORM_SETTINGS_PROTOCOL  Interface;
+  Bytes                       Value;
+  std::vector<UINT16>         Offered;
+
+  static EFI_STATUS EFIAPI Read (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
+                                 UINTN Selector, UINT16 *DataSize, VOID *Data)
+  {
+    OverReportingSettings *Self = reinterpret_cast<OverReportingSettings *>(This);
+    Self->Offered.push_back (*DataSize);
+    std::memcpy (Data, Self->Value.data (), std::min<size_t> (*DataSize, Self->Value.size ()));
+    *DataSize = (UINT16)Self->Value.size ();
+    return EFI_SUCCESS;
+  }
+};
+
+TEST_F (SettingsTest, ReadReportingMoreThanOfferedMeansNotEqual)
+{
+  // An expected string longer than the function's own buffer, whose leading bytes the
+  // protocol writes and whose whole size it reports: nothing beyond the buffer is read.
+  const Bytes Text = StringBytes (u"OpenBMC" + std::u16string (40, u'x'), true);
+  OverReportingSettings Lying = { { 1, OverReportingSettings::Read, nullptr }, Text, {} };
+  mPlatformSettings = &Lying.Interface;
+  EXPECT_FALSE (IsSettingsVariableEqual (Char16 (u"BmcSupportLevel"), Text.data (), nullptr));
+  EXPECT_EQ (Lying.Offered, std::vector<UINT16> { 62 });
+
+  // A pool buffer of the expected size, and a report beyond it.
+  const Bytes Data  = Pattern (100, 1);
+  UINT16      Sized = 80;
+  Lying.Value       = Data;
+  EXPECT_FALSE (IsSettingsVariableEqual (Char16 (u"Probe"), Data.data (), &Sized));
+  EXPECT_EQ (Lying.Offered, (std::vector<UINT16> { 62, 80 }));
+  mPlatformSettings = nullptr;
 }
 
 TEST_F (SettingsTest, MissingArgumentsMeanNotEqualWithoutLookup)
