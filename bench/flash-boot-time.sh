@@ -11,6 +11,9 @@
 # Defaults: build/edk2/flash/DEBUG (and FLASH_DIR-without-driver beside it),
 # build/host/Tools/BmcSimulator/libQuorBmcPlugin.so, 7 runs.
 # Exit status 0 when every boot went as expected, 1 otherwise.
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 with=${1:-$top/build/edk2/flash/DEBUG}

@@ -18,6 +18,9 @@
 #   fl_expect_report FILE BOOTTIMEOUT LANGUAGE OEMID BOOTORDER REQUESTER
 #       the REPORT lines in FILE (one boot's lines)
 #   expect_serial UART TEXT [COUNT]   literal text (printf %b escapes) in comUART.log
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 
 # The platform's caller announces itself once a boot, when the dispatcher starts it.
 FL_BOOT_MARK="PLATFORM ready-to-boot call registered status=Success"

@@ -9,6 +9,9 @@
 # KCS transport's probe at dispatch and the whole run are measured. One QEMU run.
 #
 #   flash-no-bmc.sh FLASH_DIR MODE
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"

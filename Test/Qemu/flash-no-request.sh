@@ -6,6 +6,9 @@
 # One QEMU run.
 #
 #   flash-no-request.sh FLASH_DIR PLUGIN [VALUE]
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"
