@@ -42,6 +42,16 @@ expect_eq "BMC commands: read, clear (boot 1), read (boot 2)" "$(sed 's/ time=.*
 expect_eq "every BMC command came over the system interface" "$(grep -vc ' channel=system-interface$' "$TB_BMC_LOG")" 0
 expect_eq "flag on the BMC cleared" "$(cat "$TB_BMC_STATE/reset-flag")" "0x00"
 
+# The reset is a cold one, and the only reset before the boot option's power-off
+# (OVMF's own debug log, which DEBUG images write).
+if [[ -s $TB_OUT/ovmf-debug.log ]]; then
+  tb_expect_order_in "$TB_OUT/ovmf-debug.log" -naF "OVMF: a cold reset, then the power-off" \
+    "DXE ResetSystem2: ResetType Cold," "DXE ResetSystem2: ResetType Shutdown,"
+  expect_match "^DXE ResetSystem2: ResetType " 2 "$TB_OUT/ovmf-debug.log"
+else
+  echo "[$TB_NAME] no OVMF debug log (a RELEASE image): the reset type is not checked"
+fi
+
 # Boot 1: the components up before the call, the appliers in order, message 137,
 # and the reset before the call returns.
 boot1=$(fl_boot_log 1)
