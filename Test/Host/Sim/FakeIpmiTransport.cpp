@@ -40,7 +40,9 @@ EFI_STATUS EFIAPI FakeIpmiTransport::Send (QUOR_IPMI_TRANSPORT_PROTOCOL *This, U
   }
   if (ResponseData != nullptr && ResponseSize != nullptr) {
     UINTN Count = std::min<UINTN> (Answer.Bytes.size (), *ResponseSize);
-    std::memcpy (ResponseData, Answer.Bytes.data (), Count);
+    if (Count != 0) {
+      std::memcpy (ResponseData, Answer.Bytes.data (), Count);
+    }
     *ResponseSize = (UINT8)Count;
   }
   return Answer.Status;
