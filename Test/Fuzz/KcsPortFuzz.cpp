@@ -1,0 +1,102 @@
+/** @file
+  Fuzz target: the bytes the test bed's KCS transport reads from the interface's
+  status and data ports, any values in any order, with a Stall that may take up to a
+  thousand times longer than asked. A transfer of any request, and the error exit
+  after a failed one, end with one of the transport's statuses, store no byte beyond
+  the response buffer, and stay within the transaction's time budget.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
+**/
+#include "FuzzHarness.h"
+
+#include "KcsInterface.h"
+
+#include <memory>
+
+extern "C" {
+#include <Library/TestBedCommonLib.h>
+}
+
+namespace {
+
+// The interface's ports, answering reads from the input. An exhausted input reads as
+// the error state with a byte for the host, which ends every wait at once.
+class FuzzedKcsPorts : public BusDevice {
+public:
+  explicit FuzzedKcsPorts (FuzzInput &Input) : mInput (Input) {}
+
+  bool IoRead (UINTN Port, UINTN Width, UINT32 &Value) override
+  {
+    if (Port == KCS_STATUS_PORT) {
+      Value = mInput.Empty () ? 0xC1 : mInput.Byte ();
+      StatusReads++;
+      return true;
+    }
+    if (Port == KCS_DATA_PORT) {
+      Value = mInput.Byte ();
+      return true;
+    }
+    return false;
+  }
+
+  bool IoWrite (UINTN Port, UINTN Width, UINT32 Value) override
+  {
+    return Port == KCS_DATA_PORT || Port == KCS_COMMAND_PORT;
+  }
+
+  UINTN StatusReads = 0;
+
+private:
+  FuzzInput &mInput;
+};
+
+bool IsTransportStatus (EFI_STATUS Status)
+{
+  return Status == EFI_SUCCESS || Status == EFI_DEVICE_ERROR || Status == EFI_TIMEOUT || Status == EFI_NO_RESPONSE;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
+{
+  FuzzInput Input (Data, Size);
+  UINT8     Mode          = Input.Byte ();
+  UINTN     RequestLength = 2 + Input.Byte () % 40;
+  UINTN     Capacity      = Input.Byte () % 40;
+  UINT64    Slowdown      = (Mode & 0x80) != 0 ? 1 + Input.Word () % 1000 : 1;
+  std::vector<UINT8> Request = Input.Take (RequestLength);
+  Request.resize (RequestLength, 0);
+
+  SimPlatform    Platform;
+  FuzzedKcsPorts Ports (Input);
+  Platform.Bus.Attach (&Ports);
+  // The time-stamp counter is calibrated against a Stall that keeps time.
+  TestBedTscTicksPerMicrosecond ();
+  Platform.Boot.OnStall = [&Platform, Slowdown] (UINTN Microseconds) {
+    Platform.Bus.Advance ((UINT64)Microseconds * 1000 * Slowdown);
+  };
+
+  std::unique_ptr<UINT8[]> Response (new UINT8[Capacity == 0 ? 1 : Capacity]);
+  UINT64                   StartNs = Platform.Bus.NowNs;
+  KCS_BUDGET               Budget  = KcsBudget (KCS_TRANSACTION_BUDGET_US);
+  UINTN                    Length  = 0;
+  EFI_STATUS Status = KcsTransfer (Request.data (), Request.size (), Capacity == 0 ? nullptr : Response.get (), Capacity,
+                                   &Length, &Budget);
+  FUZZ_CHECK (IsTransportStatus (Status), "transfer status %#llx", (unsigned long long)Status);
+  if (EFI_ERROR (Status)) {
+    UINT8      Code = 0;
+    EFI_STATUS Exit = KcsErrorExit (&Code, &Budget);
+    FUZZ_CHECK (Exit == EFI_SUCCESS || Exit == EFI_DEVICE_ERROR || Exit == EFI_TIMEOUT, "error exit %#llx",
+                (unsigned long long)Exit);
+  }
+  // One poll step may overrun the budget by a slow Stall, plus the port accesses.
+  UINT64 ElapsedUs = (Platform.Bus.NowNs - StartNs) / 1000;
+  UINT64 SlackUs   = 10 * Slowdown + Ports.StatusReads + 100;
+  FUZZ_CHECK (ElapsedUs <= KCS_TRANSACTION_BUDGET_US + SlackUs, "%llu us elapsed, budget %u us",
+              (unsigned long long)ElapsedUs, KCS_TRANSACTION_BUDGET_US);
+
+  Platform.Bus.Detach (&Ports);
+  CheckPlatformClean (Platform);
+  return 0;
+}
