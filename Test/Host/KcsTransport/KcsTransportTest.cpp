@@ -341,6 +341,11 @@ const std::vector<TimeoutCase> kTimeoutCases = {
       B.Responder   = [] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Bytes (200, 0x5A)); };
     },
     EFI_TIMEOUT, kBudgetUs, kBudgetUs, 1, kAnyCount },
+  // A BMC that takes seconds for a command (one that writes its storage) is waited
+  // for: the answer is not lost to a time-out after the BMC carried the command out.
+  { "answer after 4.5 s",
+    [] (KcsBmc &B) { B.ResponseDelayNs = 4500000 * kNsPerUs; },
+    EFI_SUCCESS, 4500000, 4500000 + 4 * kByteUs, 1, 0 },
   { "slow within every bound",
     [] (KcsBmc &B) {
       B.ResponseDelayNs = (kResponseUs - kResponseUs / 10) * kNsPerUs;
