@@ -32,6 +32,10 @@ fl_cleanup() {
   if [[ -n $TB_BMC_STATE && -f $TB_BMC_STATE/pid ]]; then
     kill -CONT "$(cat "$TB_BMC_STATE/pid")" 2>/dev/null || true
   fi
+  # A killed simulator leaves its Redfish service behind; its stop ends that too.
+  if [[ -n $TB_BMC_STATE && -d $TB_BMC_STATE ]] && ((TB_BMC_RUNNING == 0)); then
+    "$TB_TOP/scripts/bmc-sim" stop "$TB_BMC_STATE" >/dev/null 2>&1 || true
+  fi
   tb_cleanup
 }
 
