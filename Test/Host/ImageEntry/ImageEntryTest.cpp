@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <HostPcd.h>
+
 #include <fstream>
 #include <regex>
 #include <string>
@@ -43,6 +45,8 @@ protected:
       Board.Cmos.Ram[0x7A + Index] = (UINT8)(Level >> (8 * Index));
     }
   }
+
+  void TearDown () override { HostPcdRestoreDefaults (); }
 
   EFI_STATUS Enter () { return _ModuleEntryPoint (Platform.ImageHandle (), Platform.SystemTable ()); }
 
@@ -117,6 +121,29 @@ TEST_F (ImageEntryTest, AFailingConstructorIsReportedAndTheSequenceGoesOn)
   EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
   EXPECT_EQ (Board.UartA.Divisor, 1);
   EXPECT_NE (mResetToDefaultsPrivate.Handle, nullptr);
+}
+
+// The serial port's set-up fails (no usable UART: a device list this build does not
+// support): its constructor's status assertion has no UART to write to, but the
+// breakpoint follows, and the tables and the protocol come all the same.
+TEST_F (ImageEntryTest, AFailingSerialPortSetUpIsAssertedAndTheSequenceGoesOn)
+{
+  SetCmosLevel (0x80000000);
+  _gPcd_FixedAtBuild_PcdSerialPciDeviceInfo[0] = 0x1C;
+  Board.PresetUarts (0x03, 12, true);
+
+  ASSERT_EQ (Enter (), EFI_SUCCESS);
+
+  EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
+  EXPECT_TRUE (Board.UartA.Writes.empty ());
+  EXPECT_TRUE (Board.UartB.Writes.empty ());
+  EXPECT_EQ (Board.UartA.Divisor, 12) << "the UARTs are left as they were";
+  EXPECT_EQ (gBS, Platform.Boot.Table ());
+  EXPECT_EQ (gRT, Platform.Runtime.Table ());
+  EXPECT_EQ (Platform.Boot.Find (Platform.ImageHandle (), gEfiDebugMaskProtocolGuid), &mDebugMaskInterface);
+  ASSERT_NE (mResetToDefaultsPrivate.Handle, nullptr);
+  EXPECT_EQ (Platform.Boot.Find (mResetToDefaultsPrivate.Handle, gQuorIpmiResetToDefaultsProtocolGuid),
+             &mResetToDefaultsPrivate.Protocol);
 }
 
 // The functions that one of an AutoGen.c's lists calls, in order.
