@@ -75,12 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
                        { 138, POST_MESSAGE_TYPE_TRANSIENT, 0, u"0138", u"Defaults not loaded", u"" } };
   Settings.StoreString (u"BmcSupportLevel", OpenBmc ? u"OpenBMC" : u"AMI");
   // Every command is answered from the input: a status, then the response bytes.
-  FakeIpmiTransport::Reply FirstReply;
-  Transport.Handler = [&Input, &Log, &Transport, &FirstReply] (const FakeIpmiTransport::Frame &Frame) {
+  std::vector<FakeIpmiTransport::Reply> Replies;
+  Transport.Handler = [&Input, &Log, &Replies] (const FakeIpmiTransport::Frame &Frame) {
     FakeIpmiTransport::Reply Reply { kStatuses[Input.Byte () % ARRAY_SIZE (kStatuses)], Input.Take (Input.Byte () % 12) };
-    if (Transport.Frames.size () == 1) {
-      FirstReply = Reply;
-    }
+    Replies.push_back (Reply);
     if (IsFlagCommand (Frame, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR)) {
       Log.push_back (EFI_ERROR (Reply.Status) ? "BMC clear failed" : "BMC took the clear");
     }
@@ -119,29 +117,59 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   FUZZ_CHECK (IndexOf (Log, "RegisterMessage 138") == Log.size (), "the setup defaults never fail here");
   FUZZ_CHECK (Reset || EFI_ERROR (Status) || Status == EFI_SUCCESS, "status");
 
-  // Without the CMOS-init check the flag is the read's second result byte, delivered
-  // when the read succeeded with a first result of 0; only 1 and 2 are requests.
+  // The flag as the BMC's answers make it: the read's second result byte, delivered
+  // when the read succeeded with a first result of 0; with the CMOS-init check, a set
+  // CMOS-init flag (0xCC at 0x0FF7 behind the "COMMON" marker, Read FRU Data answering
+  // completion code, count, data) makes it 1 and is cleared. Only 1 and 2 are requests.
   bool ClearSent = std::any_of (Frames.begin (), Frames.end (), [] (const FakeIpmiTransport::Frame &Frame) {
     return IsFlagCommand (Frame, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR);
   });
-  if (!CmosInitCheck) {
-    const Bytes &Answer  = FirstReply.Bytes;
-    UINT8        First   = Answer.size () > 1 ? Answer[1] : 0;
-    UINT8        Flag    = Answer.size () > 2 ? Answer[2] : 0;
-    bool         Request = !EFI_ERROR (FirstReply.Status) && First == 0 && (Flag == 1 || Flag == 2);
-    FUZZ_CHECK (ClearSent == Request, "clear sent %d, request %d", ClearSent, Request);
-    if (Request && ClearTaken) {
-      FUZZ_CHECK (DefaultsLoad.Calls.size () == (Flag == 1 ? 1u : 0u) && OemId.Calls.size () == 1,
-                  "the defaults the flag asks for");
+  auto Byte = [&] (size_t Index, size_t At) -> UINT8 {
+    const Bytes &Answer = Replies[Index].Bytes;
+    return At < Answer.size () && At < Frames[Index].OfferedResponseSize ? Answer[At] : 0;
+  };
+  auto IsFru = [&] (size_t Index, UINT8 Command, const Bytes &Request) {
+    return Index < Frames.size () && Frames[Index].NetFn == IPMI_NETFN_STORAGE && Frames[Index].Command == Command &&
+           Frames[Index].Request == Request;
+  };
+  bool  ReadFailed = EFI_ERROR (Replies[0].Status);
+  bool  Delivered  = !ReadFailed && Byte (0, 1) == 0;
+  UINT8 Flag       = Byte (0, 2);
+  if (CmosInitCheck && Delivered) {
+    FUZZ_CHECK (IsFru (1, IPMI_CMD_READ_FRU_DATA, Bytes ({ 0xFE, 0xF8, 0x0F, 8 })), "the marker is read");
+    ReadFailed = EFI_ERROR (Replies[1].Status);
+    bool Marker = !ReadFailed && Byte (1, 1) >= 8;
+    for (size_t At = 0; At < 7 && Marker; At++) {
+      Marker = Byte (1, 2 + At) == (UINT8)"COMMON"[At];
+    }
+    if (Marker) {
+      FUZZ_CHECK (IsFru (2, IPMI_CMD_READ_FRU_DATA, Bytes ({ 0xFE, 0xF7, 0x0F, 1 })), "the CMOS-init flag is read");
+      ReadFailed = EFI_ERROR (Replies[2].Status);
+      if (!ReadFailed && Byte (2, 1) >= 1 && Byte (2, 2) == 0xCC) {
+        FUZZ_CHECK (IsFru (3, IPMI_CMD_WRITE_FRU_DATA, Bytes ({ 0xFE, 0xF7, 0x0F, 0 })), "the CMOS-init flag is cleared");
+        ReadFailed = EFI_ERROR (Replies[3].Status);
+        Flag       = 1;
+      }
     }
   }
+  bool Request = !ReadFailed && Delivered && (Flag == 1 || Flag == 2);
+  FUZZ_CHECK (ClearSent == Request, "clear sent %d, request %d", ClearSent, Request);
+  if (Request && ClearTaken) {
+    FUZZ_CHECK (DefaultsLoad.Calls.size () == (Flag == 1 ? 1u : 0u) && OemId.Calls.size () == 1,
+                "the defaults the flag asks for");
+  }
+  // The tables are cleared before the firmware reset after a full-reset flag was read.
+  bool TablesCleared = std::any_of (Frames.begin (), Frames.end (), [] (const FakeIpmiTransport::Frame &Frame) {
+    return Frame.NetFn == IPMI_NETFN_OEM && Frame.Command == IPMI_CMD_OEM_CLEAR_TABLES;
+  });
+  bool FullSeen = CmosInitCheck && Delivered && Byte (0, 2) == 1;
+  FUZZ_CHECK (TablesCleared == (FullSeen && FirmwareReset && !OpenBmc && Reset), "tables cleared %d", TablesCleared);
   size_t Reads = 0;
   for (const auto &Frame : Frames) {
     bool Fru   = Frame.NetFn == IPMI_NETFN_STORAGE;
     bool Maint = Frame.NetFn == IPMI_NETFN_OEM && Frame.Command != IPMI_CMD_OEM_RESET_TO_DEFAULTS;
     FUZZ_CHECK (!Fru || CmosInitCheck, "a VEEPROM command without the CMOS-init check");
     FUZZ_CHECK (!Maint || (FirmwareReset && !OpenBmc && Reset), "a BMC maintenance command without the firmware reset option");
-    FUZZ_CHECK (Frame.Command != IPMI_CMD_OEM_CLEAR_TABLES || CmosInitCheck, "tables cleared without a full-reset flag seen");
     Reads += IsFlagCommand (Frame, RESET_TO_DEFAULTS_SUBCOMMAND_READ) ? 1 : 0;
   }
   FUZZ_CHECK (Reads == 1, "%zu flag reads", Reads);
@@ -154,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
 
   std::string Shown = Platform.ConOut.AsciiText ();
   if (!Reset && EFI_ERROR (Status)) {
+    FUZZ_CHECK (ClearSent || ReadFailed, "a failure other than the read's or the clear's");
     const char *Expected = ClearSent ? "Could not clear" : "Could not read";
     FUZZ_CHECK (Shown.find (Expected) != std::string::npos, "\"%s\" not shown: %s", Expected, Shown.c_str ());
   }
