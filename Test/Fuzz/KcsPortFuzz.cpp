@@ -3,7 +3,8 @@
   status and data ports, any values in any order, with a Stall that may take up to a
   thousand times longer than asked. A transfer of any request, and the error exit
   after a failed one, end with one of the transport's statuses, store no byte beyond
-  the response buffer, and stay within the transaction's time budget.
+  the response buffer, and stay within the transaction's time budget; a successful
+  transfer wrote the request in order and nothing but READs after it.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -12,6 +13,7 @@
 
 #include "KcsInterface.h"
 
+#include <algorithm>
 #include <memory>
 
 extern "C" {
@@ -42,10 +44,20 @@ public:
 
   bool IoWrite (UINTN Port, UINTN Width, UINT32 Value) override
   {
-    return Port == KCS_DATA_PORT || Port == KCS_COMMAND_PORT;
+    if (Port == KCS_DATA_PORT) {
+      DataWrites.push_back ((UINT8)Value);
+      return true;
+    }
+    if (Port == KCS_COMMAND_PORT) {
+      CommandWrites.push_back ((UINT8)Value);
+      return true;
+    }
+    return false;
   }
 
-  UINTN StatusReads = 0;
+  UINTN              StatusReads = 0;
+  std::vector<UINT8> DataWrites;
+  std::vector<UINT8> CommandWrites;
 
 private:
   FuzzInput &mInput;
@@ -84,6 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   EFI_STATUS Status = KcsTransfer (Request.data (), Request.size (), Capacity == 0 ? nullptr : Response.get (), Capacity,
                                    &Length, &Budget);
   FUZZ_CHECK (IsTransportStatus (Status), "transfer status %#llx", (unsigned long long)Status);
+  if (Status == EFI_SUCCESS) {
+    // WRITE_START, the request with WRITE_END before its last byte, then only READs.
+    std::vector<UINT8> Read (Ports.DataWrites.size () - std::min (Ports.DataWrites.size (), Request.size ()), 0x68);
+    std::vector<UINT8> Expected = Request;
+    Expected.insert (Expected.end (), Read.begin (), Read.end ());
+    FUZZ_CHECK (Ports.CommandWrites == std::vector<UINT8> ({ 0x61, 0x62 }), "%zu control codes", Ports.CommandWrites.size ());
+    FUZZ_CHECK (Ports.DataWrites == Expected, "the request bytes in order, then READs");
+  }
   if (EFI_ERROR (Status)) {
     UINT8      Code = 0;
     EFI_STATUS Exit = KcsErrorExit (&Code, &Budget);
