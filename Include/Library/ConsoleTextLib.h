@@ -1,8 +1,8 @@
 /** @file
   Operator texts on the console. ConsolePrint and PrintWrappedText write to the whole
-  system console (gST->ConOut), word-wrapped into lines of at most mLineWidth
-  characters, each line feed turned into CR LF and every line handed to OutputString
-  on its own.
+  system console (gST->ConOut), word-wrapped into lines of the console's width, each
+  line feed turned into CR LF and every line handed to OutputString on its own.
+  PrintToSerialConsole writes to the serial console only.
 **/
 #ifndef QUOR_CONSOLE_TEXT_LIB_H_
 #define QUOR_CONSOLE_TEXT_LIB_H_
@@ -14,16 +14,6 @@ extern "C" {
 #include <Uefi.h>
 
 
-// Longest console line the line buffer holds, without its CR LF and NUL.
-#define CONSOLE_TEXT_MAX_LINE_WIDTH  256
-
-// Width of a console line; 0 turns wrapping off (texts go out unchanged).
-extern UINT32 mLineWidth;
-// The line being output: up to CONSOLE_TEXT_MAX_LINE_WIDTH characters, CR, LF, NUL.
-extern CHAR16 mLineBuffer[CONSOLE_TEXT_MAX_LINE_WIDTH + 3];
-// The formatted text of ConsolePrint: at most 255 characters and a NUL.
-extern CHAR16 mPrintBuffer[256];
-
 // Formats Format (PrintLib syntax, %r for a status in words) and prints it wrapped.
 // Returns the number of lines output.
 UINT32 EFIAPI ConsolePrint (IN CONST CHAR16 *Format, ...);
@@ -32,25 +22,10 @@ UINT32 EFIAPI ConsolePrint (IN CONST CHAR16 *Format, ...);
 // wrapping is off or there is no console.
 UINT32 EFIAPI PrintWrappedText (IN CONST CHAR16 *Text);
 
-// Steps of the wrap printer: output the first Count characters of Text as one line
-// (with CR LF when AppendCrLf), and output the first line of a text longer than the
-// width, returning the index of the last character consumed.
-VOID  EFIAPI EmitConsoleLine (IN CONST CHAR16 *Text, IN UINTN Count, IN BOOLEAN AppendCrLf);
-UINTN EFIAPI BreakConsoleLine (IN CONST CHAR16 *Text, IN UINTN LastBlank);
-
-// The serial console: the console-out device whose "ConOut" instance passes through a
-// UART. Its Simple Text Output interface, as the last PrintToSerialConsole found it.
-extern EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *mSerialTextOut;
-
 // Prints Text unchanged on the serial console only. EFI_UNSUPPORTED when "ConOut" is
 // missing, not a valid device path or names no UART console; otherwise the status
 // of the lookups or of OutputString.
 EFI_STATUS EFIAPI PrintToSerialConsole (IN CONST CHAR16 *Text);
-
-// A pool buffer with the variable's data, or NULL when it is missing or no pool is
-// left; *Size is the data size, 0 when the read failed after the size probe. The
-// caller frees the buffer with FreePool.
-VOID *EFIAPI ReadVariableToPool (IN CONST CHAR16 *Name, IN CONST EFI_GUID *Guid, OUT UINTN *Size);
 
 
 #ifdef __cplusplus

@@ -19,10 +19,6 @@ extern "C" {
 #define BMC_SUPPORT_LEVEL_FIRMWARE_RESET  2
 #define BMC_SUPPORT_LEVEL_OTHER          3
 
-// The settings protocol found by the first successful comparison, kept for the life
-// of the image.
-extern PLATFORM_SETTINGS_PROTOCOL *mPlatformSettings;
-
 // TRUE when the settings variable exists and holds exactly the expected bytes. Without
 // ExpectedSize, Expected is a CHAR16 string compared with its terminating NUL.
 BOOLEAN EFIAPI IsSettingsVariableEqual (IN CONST CHAR16 *Name, IN CONST VOID *Expected, IN CONST UINT16 *ExpectedSize OPTIONAL);

@@ -7,7 +7,7 @@
 
 extern "C" {
 #include <Library/BaseMemoryLib.h>
-#include <Library/BmcCommandLib.h>
+#include "BmcCommandLibInternal.h"
 #include <Library/ConsoleTextLib.h>
 #include <Library/DebugLib.h>
 #include <Library/MemoryAllocationLib.h>

@@ -5,7 +5,7 @@
 #include <QuorCxx.h>
 
 extern "C" {
-#include <Library/BmcCommandLib.h>
+#include "BmcCommandLibInternal.h"
 #include <Library/PcdLib.h>
 }
 

@@ -6,7 +6,7 @@
 
 extern "C" {
 #include <Guid/GlobalVariable.h>
-#include <Library/ConsoleTextLib.h>
+#include "ConsoleTextLibInternal.h"
 #include <Library/DevicePathLib.h>
 #include <Library/MemoryAllocationLib.h>
 #include <Library/UefiBootServicesTableLib.h>

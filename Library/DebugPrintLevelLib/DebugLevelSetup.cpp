@@ -6,7 +6,7 @@
 #include <QuorCxx.h>
 
 extern "C" {
-#include <Library/DebugPrintLevelLib.h>
+#include "DebugPrintLevelLibInternal.h"
 
 #include <Guid/DebugMask.h>
 #include <Library/BaseLib.h>

@@ -4,7 +4,7 @@
 #include <QuorCxx.h>
 
 extern "C" {
-#include <Library/DebugPrintLevelLib.h>
+#include "DebugPrintLevelLibInternal.h"
 }
 
 extern "C" {

@@ -6,6 +6,7 @@
 #include <QuorCxx.h>
 
 extern "C" {
+#include "DebugSerialPortLibInternal.h"
 #include <Library/BaseLib.h>
 #include <Library/IoLib.h>
 }

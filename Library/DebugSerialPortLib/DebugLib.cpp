@@ -9,7 +9,7 @@ extern "C" {
 
 #include <Library/BaseLib.h>
 #include <Library/DebugPrintErrorLevelLib.h>
-#include <Library/DebugSerialPortLib.h>
+#include "DebugSerialPortLibInternal.h"
 #include <Library/PcdLib.h>
 #include <Library/PrintLib.h>
 }

@@ -5,7 +5,7 @@
 #include <QuorCxx.h>
 
 extern "C" {
-#include "SerialPortInternal.h"
+#include "DebugSerialPortLibInternal.h"
 
 #include <Library/IoLib.h>
 #include <Library/PciLib.h>

@@ -4,7 +4,7 @@
 #include <QuorCxx.h>
 
 extern "C" {
-#include "SerialPortInternal.h"
+#include "DebugSerialPortLibInternal.h"
 
 #include <Library/IoLib.h>
 }

@@ -6,7 +6,7 @@
 
 extern "C" {
 #include <Library/PcdLib.h>
-#include <Library/SettingsVariableLib.h>
+#include "SettingsVariableLibInternal.h"
 }
 
 // A platform whose BMC (other than OpenBMC) takes the OEM table-clear and

@@ -6,7 +6,7 @@
 #include <QuorCxx.h>
 
 extern "C" {
-#include <Library/SettingsVariableLib.h>
+#include "SettingsVariableLibInternal.h"
 #include <Library/BaseLib.h>
 #include <Library/BaseMemoryLib.h>
 #include <Library/MemoryAllocationLib.h>

@@ -3,7 +3,7 @@
 #include "Sim/HostTest.h"
 
 extern "C" {
-#include <Library/BmcCommandLib.h>
+#include "BmcCommandLibInternal.h"
 #include <Library/DebugLib.h>
 #include <HostPcd.h>
 }

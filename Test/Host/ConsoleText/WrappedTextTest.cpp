@@ -4,7 +4,7 @@
 #include "Sim/Char16.h"
 
 extern "C" {
-#include <Library/ConsoleTextLib.h>
+#include "ConsoleTextLibInternal.h"
 #include <Library/UefiBootServicesTableLib.h>
 }
 

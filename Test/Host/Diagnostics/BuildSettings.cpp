@@ -3,7 +3,7 @@
 #include "DiagnosticsFixture.h"
 
 extern "C" {
-#include <Library/DebugPrintLevelLib.h>
+#include "DebugPrintLevelLibInternal.h"
 }
 
 void RestoreBuildSettings ()

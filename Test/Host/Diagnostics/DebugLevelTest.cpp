@@ -4,7 +4,7 @@
 
 extern "C" {
 #include <Guid/DebugMask.h>
-#include <Library/DebugPrintLevelLib.h>
+#include "DebugPrintLevelLibInternal.h"
 }
 #include <cstring>
 #include <functional>

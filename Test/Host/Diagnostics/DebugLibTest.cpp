@@ -6,8 +6,8 @@
 extern "C" {
 #include <Library/BaseLib.h>
 #include <Library/DebugLib.h>
-#include <Library/DebugPrintLevelLib.h>
-#include <Library/DebugSerialPortLib.h>
+#include "DebugPrintLevelLibInternal.h"
+#include "DebugSerialPortLibInternal.h"
 }
 #include <algorithm>
 #include <string>

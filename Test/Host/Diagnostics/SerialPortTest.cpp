@@ -3,7 +3,7 @@
 #include "DiagnosticsFixture.h"
 
 extern "C" {
-#include <Library/DebugSerialPortLib.h>
+#include "DebugSerialPortLibInternal.h"
 }
 #include <algorithm>
 #include <string>

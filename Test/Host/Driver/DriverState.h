@@ -7,9 +7,9 @@
 #define QUOR_DRIVER_STATE_H_
 
 extern "C" {
-#include <Library/BmcCommandLib.h>
-#include <Library/ConsoleTextLib.h>
-#include <Library/SettingsVariableLib.h>
+#include "BmcCommandLibInternal.h"
+#include "ConsoleTextLibInternal.h"
+#include "SettingsVariableLibInternal.h"
 }
 #include "QuorIpmiResetToDefaultsDxe.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 extern "C" {
-#include <Library/BmcCommandLib.h>
-#include <Library/DebugPrintLevelLib.h>
+#include "BmcCommandLibInternal.h"
+#include "DebugPrintLevelLibInternal.h"
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiDriverEntryPoint.h>
 #include <Library/UefiRuntimeServicesTableLib.h>

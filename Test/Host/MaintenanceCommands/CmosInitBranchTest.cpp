@@ -3,7 +3,7 @@
 #include "MaintenanceCommands/BmcModel.h"
 
 extern "C" {
-#include <Library/BmcCommandLib.h>
+#include "BmcCommandLibInternal.h"
 #include <HostPcd.h>
 }
 

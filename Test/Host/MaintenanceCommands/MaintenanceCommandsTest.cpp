@@ -4,7 +4,7 @@
 #include "SerialConsole/ConsolePaths.h"
 
 extern "C" {
-#include <Library/BmcCommandLib.h>
+#include "BmcCommandLibInternal.h"
 #include <Library/ConsoleTextLib.h>
 #include <Library/DebugLib.h>
 }

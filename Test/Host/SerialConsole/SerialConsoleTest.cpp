@@ -6,7 +6,7 @@
 #include <QuorCxx.h>
 
 extern "C" {
-#include <Library/ConsoleTextLib.h>
+#include "ConsoleTextLibInternal.h"
 #include <Library/MemoryAllocationLib.h>
 }
 

@@ -8,7 +8,7 @@
 
 extern "C" {
 #include <HostPcd.h>
-#include <Library/SettingsVariableLib.h>
+#include "SettingsVariableLibInternal.h"
 }
 
 // The image's build setting; one test switches it.

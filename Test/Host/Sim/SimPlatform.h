@@ -10,6 +10,7 @@ extern "C" {
 }
 #include <vector>
 
+#include "Sim/ModuleGlobals.h"
 #include "Sim/SimBootServices.h"
 #include "Sim/SimBus.h"
 #include "Sim/SimConsole.h"

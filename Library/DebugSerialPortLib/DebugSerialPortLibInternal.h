@@ -1,8 +1,9 @@
 /** @file
-  Build settings and register layout shared by the serial port files.
+  What the serial port files and the debug library share: the register access, the
+  flow-control check, the dead loop after an assertion report and the 16550 layout.
 **/
-#ifndef QUOR_DEBUG_SERIAL_PORT_INTERNAL_H_
-#define QUOR_DEBUG_SERIAL_PORT_INTERNAL_H_
+#ifndef QUOR_DEBUG_SERIAL_PORT_LIB_INTERNAL_H_
+#define QUOR_DEBUG_SERIAL_PORT_LIB_INTERNAL_H_
 
 #ifdef __cplusplus
 extern "C" {
@@ -10,6 +11,23 @@ extern "C" {
 
 #include <Library/DebugSerialPortLib.h>
 #include <Library/PcdLib.h>
+
+
+// The serial register base of the configured UART; 0 when there is no usable UART.
+UINTN   EFIAPI GetSerialRegisterBase (VOID);
+// TRUE when a byte may be sent to the UART at Base under the flow-control settings.
+BOOLEAN EFIAPI SerialPortWritable (IN UINTN Base);
+// 8-bit access to UART register Offset (scaled by the register stride), by I/O port or MMIO.
+UINT8   EFIAPI SerialPortReadRegister (IN UINTN Base, IN UINTN Offset);
+UINT8   EFIAPI SerialPortWriteRegister (IN UINTN Base, IN UINTN Offset, IN UINT8 Value);
+
+// The dead loop an assertion report can end in: writes 0x4C6F6F70 to port 0xE8, spins
+// until a debugger writes its counter, then writes 0x4C456E64 to port 0xE8.
+VOID    EFIAPI MarkedDeadLoop (VOID);
+
+#ifdef __cplusplus
+}
+#endif
 
 namespace SerialPortInternal {
 
@@ -39,9 +57,5 @@ constexpr UINT8 kFcrEnableAndClear = 0x07;
 constexpr UINT8 kPciDeviceListEnd = 0xFF;
 
 }
-
-#ifdef __cplusplus
-}
-#endif
 
 #endif

@@ -1,0 +1,23 @@
+/** @file
+  The settings library's module global: the platform settings protocol it located.
+**/
+#ifndef QUOR_SETTINGS_VARIABLE_LIB_INTERNAL_H_
+#define QUOR_SETTINGS_VARIABLE_LIB_INTERNAL_H_
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#include <Library/SettingsVariableLib.h>
+
+
+// The settings protocol found by the first successful comparison, kept for the life
+// of the image.
+extern PLATFORM_SETTINGS_PROTOCOL *mPlatformSettings;
+
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
