@@ -128,6 +128,29 @@ TEST_F (DebugLibTest, StatusAssertionWithAllLevelsWritesStatusInWords)
   EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
 }
 
+// MdePkg's macros hand over status tests macro-expanded; the report shows each as
+// written in the source, and any other text as it came.
+TEST_F (DebugLibTest, ReportShowsStatusTestsAsWritten)
+{
+  StartDebugLevel (0);
+  const struct {
+    const char  *Description;
+    const char  *Shown;
+  } Cases[] = {
+    { "!(((INTN)(RETURN_STATUS)(Status)) < 0)", "!EFI_ERROR (Status)" },
+    { "Ready && !(((INTN)(RETURN_STATUS)(Other)) < 0) && Done", "Ready && !EFI_ERROR (Other) && Done" },
+    { "(((INTN)(RETURN_STATUS)(Status)", "(((INTN)(RETURN_STATUS)(Status)" },
+    { "Value != ((void *) 0)", "Value != ((void *) 0)" },
+  };
+  std::string Expected;
+  for (const auto &Case : Cases) {
+    DebugAssert ("File.cpp", 7, Case.Description);
+    Expected += Report ("File.cpp", 7, Case.Shown);
+  }
+  EXPECT_EQ (Output (), Expected);
+  EXPECT_EQ (Platform.Bus.Breakpoints, 4u);
+}
+
 TEST_F (DebugLibTest, SuccessAndWarningStatusesWriteNothing)
 {
   StartDebugLevel (0xFFFFFFFF);
