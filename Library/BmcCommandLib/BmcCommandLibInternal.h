@@ -10,6 +10,7 @@ extern "C" {
 #endif
 
 #include <Library/BmcCommandLib.h>
+#include <IndustryStandard/IpmiNetFnStorage.h>
 
 
 // One BMC command: NetFn, LUN, command code and the sizes of its two buffers.
@@ -23,13 +24,31 @@ typedef struct {
 
 STATIC_ASSERT (sizeof (IPMI_COMMAND_DESCRIPTOR) == 5, "command descriptor layout");
 
-#define IPMI_NETFN_OEM                 0x30
-#define IPMI_NETFN_STORAGE             0x0A
-#define IPMI_CMD_OEM_RESET_TO_DEFAULTS 0xA9
-#define IPMI_CMD_OEM_CLEAR_TABLES      0x52
-#define IPMI_CMD_OEM_FW_UPDATE_RESET   0xA0
-#define IPMI_CMD_READ_FRU_DATA         0x11
-#define IPMI_CMD_WRITE_FRU_DATA        0x12
+// The OEM network function of the BMC and its commands; the storage commands (FRU
+// data) are MdePkg's.
+#define IPMI_NETFN_OEM                  0x30
+#define IPMI_CMD_OEM_RESET_TO_DEFAULTS  0xA9
+#define IPMI_CMD_OEM_CLEAR_TABLES       0x52
+#define IPMI_CMD_OEM_FW_UPDATE_RESET    0xA0
+
+#pragma pack(1)
+// Request and leading response bytes of the Reset-to-Defaults flag command.
+typedef struct {
+  UINT8  SubCommand;
+  UINT8  Parameter;
+  UINT8  Reserved[2];
+} RESET_TO_DEFAULTS_FLAG_REQUEST;
+
+typedef struct {
+  UINT8  CompletionCode;
+  UINT8  FirstResult;
+  UINT8  SecondResult;
+} RESET_TO_DEFAULTS_FLAG_RESPONSE;
+#pragma pack()
+
+STATIC_ASSERT (sizeof (RESET_TO_DEFAULTS_FLAG_REQUEST) == 4, "flag command request layout");
+STATIC_ASSERT (sizeof (IPMI_READ_FRU_DATA_REQUEST) == 4, "Read FRU Data request layout");
+STATIC_ASSERT (sizeof (IPMI_WRITE_FRU_DATA_REQUEST) == 3, "Write FRU Data request layout");
 
 // The transport found by the first successful lookup, kept for the life of the image.
 extern QUOR_IPMI_TRANSPORT_PROTOCOL *mIpmiTransport;
@@ -53,6 +72,46 @@ EFI_STATUS EFIAPI GetBmcCmosInitFlag (IN OUT UINT8 *Flag);
 
 #ifdef __cplusplus
 }
+
+// The frame of one BMC command: its descriptor and its two zeroed pool buffers, which
+// the frame obtains together and releases together when it goes out of scope, on
+// every path.
+class BmcCommandFrame {
+public:
+  BmcCommandFrame (UINT8 NetFn, UINT8 Command, UINT8 RequestSize, UINT8 ResponseSize)
+    : mDescriptor { NetFn, 0, Command, RequestSize, ResponseSize }
+  {
+  }
+
+  ~BmcCommandFrame ()
+  {
+    FreeCommandBuffer (mRequest);
+    FreeCommandBuffer (mResponse);
+  }
+
+  BmcCommandFrame (const BmcCommandFrame &) = delete;
+  BmcCommandFrame &operator= (const BmcCommandFrame &) = delete;
+
+  // Obtains both buffers; EFI_OUT_OF_RESOURCES leaves the frame holding none.
+  EFI_STATUS Allocate () { return AllocateCommandBuffers (&mDescriptor, &mRequest, &mResponse); }
+
+  UINT8 *Request () const { return mRequest; }
+  UINT8 *Response () const { return mResponse; }
+
+  // One SendIpmiCommand of the request; the transport may write the size it delivered
+  // into the descriptor.
+  EFI_STATUS Send (QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
+  {
+    return Transport->SendIpmiCommand (Transport, mDescriptor.NetFn, mDescriptor.Lun, mDescriptor.Command,
+                                       mRequest, mDescriptor.RequestSize, mResponse, &mDescriptor.ResponseSize);
+  }
+
+private:
+  IPMI_COMMAND_DESCRIPTOR  mDescriptor;
+  UINT8                    *mRequest  = nullptr;
+  UINT8                    *mResponse = nullptr;
+};
+
 #endif
 
 #endif

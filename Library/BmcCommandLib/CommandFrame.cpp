@@ -4,8 +4,9 @@
 **/
 #include <QuorCxx.h>
 
-extern "C" {
 #include "BmcCommandLibInternal.h"
+
+extern "C" {
 #include <Library/DebugLib.h>
 #include <Library/MemoryAllocationLib.h>
 #include <Library/UefiBootServicesTableLib.h>

@@ -5,9 +5,10 @@
 **/
 #include <QuorCxx.h>
 
+#include "BmcCommandLibInternal.h"
+
 extern "C" {
 #include <Library/BaseMemoryLib.h>
-#include "BmcCommandLibInternal.h"
 #include <Library/ConsoleTextLib.h>
 #include <Library/DebugLib.h>
 #include <Library/MemoryAllocationLib.h>
@@ -18,85 +19,88 @@ namespace {
 
 // The VEEPROM as FRU device 0xFE: the CMOS-init flag byte and, after it, the 8-byte
 // region marker "COMMON", NUL and one byte that is not examined.
-constexpr UINT8 kVeepromFruDevice    = 0xFE;
-constexpr UINT8 kCmosInitFlagOffsetLo = 0xF7;  // 0x0FF7
-constexpr UINT8 kRegionOffsetLo       = 0xF8;  // 0x0FF8
-constexpr UINT8 kVeepromOffsetHi      = 0x0F;
-constexpr UINT8 kRegionSize           = 8;
-constexpr UINT8 kCmosInitFlagSet      = 0xCC;
-constexpr UINT8 kRegionMarker[]       = { 'C', 'O', 'M', 'M', 'O', 'N', 0 };
+constexpr UINT8  kVeepromFruDevice    = 0xFE;
+constexpr UINT16 kCmosInitFlagOffset  = 0x0FF7;
+constexpr UINT16 kRegionOffset        = 0x0FF8;
+constexpr UINT8  kRegionSize          = 8;
+constexpr UINT8  kCmosInitFlagSet     = 0xCC;
+constexpr UINT8  kRegionMarker[]      = { 'C', 'O', 'M', 'M', 'O', 'N', 0 };
 
-// Read FRU Data answers completion code, count returned, then the data.
-constexpr UINTN kFruCountByte = 1;
-constexpr UINTN kFruDataByte  = 2;
+// The response sizes of the FRU commands: completion code, count, data.
+constexpr UINT8 kRegionReadResponseSize = sizeof (IPMI_READ_FRU_DATA_RESPONSE) + kRegionSize;
+constexpr UINT8 kFlagReadResponseSize   = sizeof (IPMI_READ_FRU_DATA_RESPONSE) + 1;
+static_assert (kRegionReadResponseSize == 10 && kFlagReadResponseSize == 3, "FRU read response sizes");
 
-// One maintenance command in the shared frame. The object owns the command buffers
-// and releases them when it goes out of scope, on every path.
-class MaintenanceFrame {
-public:
-  MaintenanceFrame (UINT8 NetFn, UINT8 Command, UINT8 RequestSize, UINT8 ResponseSize)
-    : mDescriptor { NetFn, 0, Command, RequestSize, ResponseSize }
-  {
+// A maintenance command's frame with the transport it goes through: the cached
+// transport and the buffers obtained, or the status that ends the command.
+EFI_STATUS PrepareFrame (BmcCommandFrame &Frame, QUOR_IPMI_TRANSPORT_PROTOCOL **Transport)
+{
+  *Transport = GetIpmiTransport ();
+  if (*Transport == nullptr) {
+    return EFI_PROTOCOL_ERROR;
   }
+  return Frame.Allocate ();
+}
 
-  ~MaintenanceFrame ()
-  {
-    FreeCommandBuffer (mRequest);
-    FreeCommandBuffer (mResponse);
+// Sends the frame's request; on a transport error writes FailureFormat with the
+// completion code to the debug output.
+EFI_STATUS SendFrame (BmcCommandFrame &Frame, QUOR_IPMI_TRANSPORT_PROTOCOL *Transport, const CHAR8 *FailureFormat)
+{
+  EFI_STATUS Status = Frame.Send (Transport);
+  if (EFI_ERROR (Status)) {
+    DEBUG ((DEBUG_ERROR, FailureFormat, Frame.Response ()[0]));
   }
+  return Status;
+}
 
-  MaintenanceFrame (const MaintenanceFrame &) = delete;
-  MaintenanceFrame &operator= (const MaintenanceFrame &) = delete;
-
-  // Finds the transport, obtains the buffers and fills in the request bytes.
-  EFI_STATUS Prepare (const UINT8 *RequestBytes)
-  {
-    mTransport = GetIpmiTransport ();
-    if (mTransport == nullptr) {
-      return EFI_PROTOCOL_ERROR;
-    }
-    EFI_STATUS Status = AllocateCommandBuffers (&mDescriptor, &mRequest, &mResponse);
-    if (EFI_ERROR (Status)) {
-      return Status;
-    }
-    CopyMem (mRequest, RequestBytes, mDescriptor.RequestSize);
-    return EFI_SUCCESS;
-  }
-
-  // Sends the prepared command; on a transport error writes FailureFormat with the
-  // completion code to the debug output.
-  EFI_STATUS Send (const CHAR8 *FailureFormat)
-  {
-    EFI_STATUS Status = mTransport->SendIpmiCommand (mTransport, mDescriptor.NetFn, mDescriptor.Lun, mDescriptor.Command,
-                                                     mRequest, mDescriptor.RequestSize, mResponse, &mDescriptor.ResponseSize);
-    if (EFI_ERROR (Status)) {
-      DEBUG ((DEBUG_ERROR, FailureFormat, mResponse[0]));
-    }
+// The whole frame of a command with a fixed request and nothing of its own between.
+EFI_STATUS SendFixedRequest (BmcCommandFrame &Frame, const UINT8 *RequestBytes, UINTN RequestSize, const CHAR8 *FailureFormat)
+{
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
+  EFI_STATUS                   Status = PrepareFrame (Frame, &Transport);
+  if (EFI_ERROR (Status)) {
     return Status;
   }
+  CopyMem (Frame.Request (), RequestBytes, RequestSize);
+  return SendFrame (Frame, Transport, FailureFormat);
+}
 
-  // Both steps for commands with nothing of their own in between.
-  EFI_STATUS PrepareAndSend (const UINT8 *RequestBytes, const CHAR8 *FailureFormat)
-  {
-    EFI_STATUS Status = Prepare (RequestBytes);
-    if (EFI_ERROR (Status)) {
-      return Status;
+// A FRU command on the VEEPROM at Offset: the frame prepared, and its request record
+// (Read or Write FRU Data) addressed.
+template <typename FruRequest>
+EFI_STATUS PrepareVeepromRequest (BmcCommandFrame &Frame, UINT16 Offset, QUOR_IPMI_TRANSPORT_PROTOCOL **Transport, FruRequest **Request)
+{
+  EFI_STATUS Status = PrepareFrame (Frame, Transport);
+  if (EFI_ERROR (Status)) {
+    return Status;
+  }
+  *Request                    = reinterpret_cast<FruRequest *>(Frame.Request ());
+  (*Request)->DeviceId        = kVeepromFruDevice;
+  (*Request)->InventoryOffset = Offset;
+  return EFI_SUCCESS;
+}
+
+// A Read FRU Data of Count bytes at Offset of the VEEPROM; the FRU data of its
+// response when at least Count bytes came back, else NULL (also after an error).
+EFI_STATUS ReadVeeprom (BmcCommandFrame &Frame, UINT16 Offset, UINT8 Count, const CHAR8 *FailureFormat, const UINT8 **Data)
+{
+  *Data = nullptr;
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
+  IPMI_READ_FRU_DATA_REQUEST   *Request;
+  EFI_STATUS                   Status = PrepareVeepromRequest (Frame, Offset, &Transport, &Request);
+  if (EFI_ERROR (Status)) {
+    return Status;
+  }
+  Request->CountToRead = Count;
+  Status               = SendFrame (Frame, Transport, FailureFormat);
+  if (!EFI_ERROR (Status)) {
+    const auto *Response = reinterpret_cast<const IPMI_READ_FRU_DATA_RESPONSE *>(Frame.Response ());
+    if (Response->CountReturned >= Count) {
+      *Data = Response->Data;
     }
-    return Send (FailureFormat);
   }
-
-  // The FRU data of a Read FRU Data response, when at least Count bytes came back.
-  const UINT8 *FruData (UINT8 Count) const
-  {
-    return mResponse[kFruCountByte] >= Count ? &mResponse[kFruDataByte] : nullptr;
-  }
-
-private:
-  IPMI_COMMAND_DESCRIPTOR       mDescriptor;
-  QUOR_IPMI_TRANSPORT_PROTOCOL  *mTransport = nullptr;
-  UINT8                         *mRequest   = nullptr;
-  UINT8                         *mResponse  = nullptr;
-};
+  return Status;
+}
 
 }
 
@@ -108,22 +112,24 @@ EFI_STATUS EFIAPI SendBmcClearTablesCommand (VOID)
   if (mFullResetFlagSeen == 0) {
     return EFI_UNSUPPORTED;
   }
-  constexpr UINT8  Request[] = { 'R', 'S', 'T', 0 };
-  MaintenanceFrame Frame (IPMI_NETFN_OEM, IPMI_CMD_OEM_CLEAR_TABLES, sizeof (Request), 1);
-  return Frame.PrepareAndSend (Request, "BMC clear tables command failed with Completion Code: 0x%x.\n");
+  constexpr UINT8 Request[] = { 'R', 'S', 'T', 0 };
+  BmcCommandFrame Frame (IPMI_NETFN_OEM, IPMI_CMD_OEM_CLEAR_TABLES, sizeof (Request), 1);
+  return SendFixedRequest (Frame, Request, sizeof (Request), "BMC clear tables command failed with Completion Code: 0x%x.\n");
 }
 
 EFI_STATUS EFIAPI SendBmcFirmwareUpdateReset (VOID)
 {
-  constexpr UINT8  Request[] = { 0x04, 0x00 };
-  MaintenanceFrame Frame (IPMI_NETFN_OEM, IPMI_CMD_OEM_FW_UPDATE_RESET, sizeof (Request), 1);
-  EFI_STATUS       Status = Frame.Prepare (Request);
+  constexpr UINT8              Request[] = { 0x04, 0x00 };
+  BmcCommandFrame              Frame (IPMI_NETFN_OEM, IPMI_CMD_OEM_FW_UPDATE_RESET, sizeof (Request), 1);
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
+  EFI_STATUS                   Status = PrepareFrame (Frame, &Transport);
   if (EFI_ERROR (Status)) {
     return Status;
   }
+  CopyMem (Frame.Request (), Request, sizeof (Request));
   // The operator on the serial console sees the BMC go away and why.
   (VOID)PrintToSerialConsole (QUOR_TEXT ("\r\nIssuing BMC FW Update Reset \r\n\n"));
-  Status = Frame.Send ("BMC Firmware update reset failed with Completion Code: 0x%x.\n");
+  Status = SendFrame (Frame, Transport, "BMC Firmware update reset failed with Completion Code: 0x%x.\n");
   if (EFI_ERROR (Status)) {
     (VOID)PrintToSerialConsole (QUOR_TEXT ("\r\nBMC FW Update Reset Failed \r\n\n"));
   }
@@ -136,14 +142,14 @@ EFI_STATUS EFIAPI VerifyVeepromCommonRegion (OUT UINT8 *RegionInvalid)
   if (Region.IsNull ()) {
     return EFI_OUT_OF_RESOURCES;
   }
-  constexpr UINT8  Request[] = { kVeepromFruDevice, kRegionOffsetLo, kVeepromOffsetHi, kRegionSize };
-  MaintenanceFrame Frame (IPMI_NETFN_STORAGE, IPMI_CMD_READ_FRU_DATA, sizeof (Request), 10);
-  EFI_STATUS       Status = Frame.PrepareAndSend (Request, "BMC verify VEEPROM common region failed with Completion Code: 0x%x.\n");
+  BmcCommandFrame Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_READ_FRU_DATA, sizeof (IPMI_READ_FRU_DATA_REQUEST), kRegionReadResponseSize);
+  const UINT8     *Data;
+  EFI_STATUS      Status = ReadVeeprom (Frame, kRegionOffset, kRegionSize,
+                                        "BMC verify VEEPROM common region failed with Completion Code: 0x%x.\n", &Data);
   if (EFI_ERROR (Status)) {
     return Status;
   }
   // A short read holds no marker.
-  const UINT8 *Data = Frame.FruData (kRegionSize);
   if (Data != nullptr) {
     gBS->CopyMem (Region.Get (), (VOID *)Data, kRegionSize);
   }
@@ -155,9 +161,16 @@ EFI_STATUS EFIAPI VerifyVeepromCommonRegion (OUT UINT8 *RegionInvalid)
 
 EFI_STATUS EFIAPI ClearBmcCmosInitFlag (VOID)
 {
-  constexpr UINT8  Request[] = { kVeepromFruDevice, kCmosInitFlagOffsetLo, kVeepromOffsetHi, 0x00 };
-  MaintenanceFrame Frame (IPMI_NETFN_STORAGE, IPMI_CMD_WRITE_FRU_DATA, sizeof (Request), 2);
-  return Frame.PrepareAndSend (Request, "BMC Clear CMOS init flag failed with Completion Code: 0x%x.\n");
+  BmcCommandFrame Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_WRITE_FRU_DATA, sizeof (IPMI_WRITE_FRU_DATA_REQUEST) + 1,
+                         sizeof (IPMI_WRITE_FRU_DATA_RESPONSE));
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
+  IPMI_WRITE_FRU_DATA_REQUEST  *Request;
+  EFI_STATUS                   Status = PrepareVeepromRequest (Frame, kCmosInitFlagOffset, &Transport, &Request);
+  if (EFI_ERROR (Status)) {
+    return Status;
+  }
+  Request->Data[0] = 0x00;
+  return SendFrame (Frame, Transport, "BMC Clear CMOS init flag failed with Completion Code: 0x%x.\n");
 }
 
 EFI_STATUS EFIAPI GetBmcCmosInitFlag (IN OUT UINT8 *Flag)
@@ -170,13 +183,12 @@ EFI_STATUS EFIAPI GetBmcCmosInitFlag (IN OUT UINT8 *Flag)
     return Status;
   }
 
-  constexpr UINT8  Request[] = { kVeepromFruDevice, kCmosInitFlagOffsetLo, kVeepromOffsetHi, 1 };
-  MaintenanceFrame Frame (IPMI_NETFN_STORAGE, IPMI_CMD_READ_FRU_DATA, sizeof (Request), 3);
-  Status = Frame.PrepareAndSend (Request, "BMC Get CMOS init flag failed with Completion Code: 0x%x.\n");
+  BmcCommandFrame Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_READ_FRU_DATA, sizeof (IPMI_READ_FRU_DATA_REQUEST), kFlagReadResponseSize);
+  const UINT8     *Data;
+  Status = ReadVeeprom (Frame, kCmosInitFlagOffset, 1, "BMC Get CMOS init flag failed with Completion Code: 0x%x.\n", &Data);
   if (EFI_ERROR (Status)) {
     return Status;
   }
-  const UINT8 *Data = Frame.FruData (1);
   if (Data != nullptr && Data[0] == kCmosInitFlagSet) {
     // A set flag asks for one full reset: report it and consume it on the BMC.
     *Flag  = 1;

@@ -4,17 +4,17 @@
 **/
 #include <QuorCxx.h>
 
-extern "C" {
 #include "BmcCommandLibInternal.h"
+
+extern "C" {
 #include <Library/PcdLib.h>
 }
 
-// Whether a set CMOS-init flag in the BMC's VEEPROM turns a flag read into a full
-// reset; off unless the platform's build turns it on.
-
 namespace {
 
-constexpr UINT8 kFlagCommandRequestSize = 4;
+// Response sizes of the sub-commands: the BMC answers a read with more bytes.
+constexpr UINT8 kReadResponseSize  = 7;
+constexpr UINT8 kOtherResponseSize = 6;
 
 }
 
@@ -32,51 +32,48 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (
     return EFI_INVALID_PARAMETER;
   }
 
-  // Built on every call: the transport may write the delivered size into it.
-  IPMI_COMMAND_DESCRIPTOR Descriptor = { IPMI_NETFN_OEM, 0, IPMI_CMD_OEM_RESET_TO_DEFAULTS, kFlagCommandRequestSize, 0 };
-  UINT8                   ParameterByte;
+  UINT8 ResponseSize;
+  UINT8 ParameterByte;
   switch (SubCommand) {
     case RESET_TO_DEFAULTS_SUBCOMMAND_READ:
-      Descriptor.ResponseSize = 7;
-      ParameterByte           = 0;
+      ResponseSize  = kReadResponseSize;
+      ParameterByte = 0;
       break;
     case RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR:
-      Descriptor.ResponseSize = 6;
-      ParameterByte           = 0;
+      ResponseSize  = kOtherResponseSize;
+      ParameterByte = 0;
       break;
     case RESET_TO_DEFAULTS_SUBCOMMAND_SET:
-      Descriptor.ResponseSize = 6;
-      ParameterByte           = Parameter;
+      ResponseSize  = kOtherResponseSize;
+      ParameterByte = Parameter;
       break;
     default:
       return EFI_INVALID_PARAMETER;
   }
 
-  UINT8      *Request;
-  UINT8      *Response;
-  EFI_STATUS Status = AllocateCommandBuffers (&Descriptor, &Request, &Response);
+  BmcCommandFrame Frame (IPMI_NETFN_OEM, IPMI_CMD_OEM_RESET_TO_DEFAULTS, sizeof (RESET_TO_DEFAULTS_FLAG_REQUEST), ResponseSize);
+  EFI_STATUS      Status = Frame.Allocate ();
   if (EFI_ERROR (Status)) {
     return Status;
   }
 
-  Request[0] = SubCommand;
-  Request[1] = ParameterByte;
-  Request[2] = 0;
-  Request[3] = 0;
+  auto *Request       = reinterpret_cast<RESET_TO_DEFAULTS_FLAG_REQUEST *>(Frame.Request ());
+  Request->SubCommand = SubCommand;
+  Request->Parameter  = ParameterByte;
 
-  Status = Transport->SendIpmiCommand (Transport, Descriptor.NetFn, Descriptor.Lun, Descriptor.Command,
-                                       Request, Descriptor.RequestSize, Response, &Descriptor.ResponseSize);
+  Status = Frame.Send (Transport);
   if (!EFI_ERROR (Status)) {
-    // Byte 0 is the completion code and is not examined.
-    *FirstResult  = Response[1];
-    *SecondResult = Response[2];
+    // The completion code is not examined.
+    const auto *Response = reinterpret_cast<const RESET_TO_DEFAULTS_FLAG_RESPONSE *>(Frame.Response ());
+    *FirstResult         = Response->FirstResult;
+    *SecondResult        = Response->SecondResult;
   }
 
   // Consulted after every flag command. The CMOS-init check belongs to a delivered
   // flag (a read that succeeded with a first result of 0) only: after a failed call
   // the failure stands and no stale byte is acted on, and where the caller keeps no
   // flag (a clear, a set, an undelivered read) consuming the BMC's CMOS-init flag
-  // would lose its request.
+  // would lose its request. The frame's buffers are still held while it runs.
   if (IsCmosInitFlagCheckEnabled () && SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_READ && !EFI_ERROR (Status) &&
       *FirstResult == 0) {
     if (*SecondResult == 1) {
@@ -84,9 +81,6 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (
     }
     Status = GetBmcCmosInitFlag (SecondResult);
   }
-
-  FreeCommandBuffer (Request);
-  FreeCommandBuffer (Response);
   return Status;
 }
 
