@@ -4,12 +4,12 @@
   variable or the CMOS debug level bytes.
 **/
 #include <QuorCxx.h>
+#include <QuorCmos.h>
 
 extern "C" {
 #include "DebugPrintLevelLibInternal.h"
 
 #include <Guid/DebugMask.h>
-#include <Library/IoLib.h>
 }
 
 extern "C" {
@@ -24,17 +24,11 @@ UINT64           mPresetDebugLevelWord  = 0;
 
 namespace {
 
-constexpr UINTN kCmosIndexPort = 0x70;
-constexpr UINTN kCmosDataPort  = 0x71;
-// The level's bytes, least significant first.
-constexpr UINT8 kCmosDebugLevelIndexes[] = { 0x7A, 0x7B, 0x7C, 0x7D };
-
 UINT32 ReadCmosDebugLevel ()
 {
   UINT32 Level = 0;
-  for (UINTN Byte = 0; Byte < ARRAY_SIZE (kCmosDebugLevelIndexes); Byte++) {
-    IoWrite8 (kCmosIndexPort, kCmosDebugLevelIndexes[Byte]);  // bit 7 clear: NMI stays enabled
-    Level |= (UINT32)IoRead8 (kCmosDataPort) << (8 * Byte);
+  for (UINT8 Byte = 0; Byte < sizeof (Level); Byte++) {
+    Level |= (UINT32)CmosRead8 (CMOS_DEBUG_LEVEL_INDEX + Byte) << (8 * Byte);
   }
   return Level;
 }

@@ -3,6 +3,7 @@
   at the baud rate that CMOS byte 0x6F selects.
 **/
 #include <QuorCxx.h>
+#include <QuorCmos.h>
 
 extern "C" {
 #include "DebugSerialPortLibInternal.h"
@@ -20,10 +21,7 @@ constexpr UINTN kUartA = 0x3F8;
 constexpr UINTN kUartB = 0x2F8;
 constexpr UINTN kUarts[] = { kUartA, kUartB };
 
-constexpr UINTN kCmosIndexPort  = 0x70;
-constexpr UINTN kCmosDataPort   = 0x71;
-constexpr UINT8 kCmosBaudIndex  = 0x6F;
-constexpr UINT8 kCmosBaudMask   = 0x06;
+constexpr UINT8 kCmosBaudMask = 0x06;
 
 // 1,843,200 Hz input clock / 16.
 constexpr UINT32 kUartClockRate = 115200;
@@ -102,8 +100,7 @@ RETURN_STATUS EFIAPI SerialPortInitialize (VOID)
   }
 
   // One rate for both UARTs.
-  IoWrite8 (kCmosIndexPort, kCmosBaudIndex);
-  UINT32 Divisor = DivisorFromCmos (IoRead8 (kCmosDataPort));
+  UINT32 Divisor = DivisorFromCmos (CmosRead8 (CMOS_DEBUG_BAUD_INDEX));
 
   for (UINTN Base : kUarts) {
     InitializeUart (Base, Divisor);

@@ -10,6 +10,7 @@ extern "C" {
 
 #include <Library/BaseLib.h>
 #include <Library/IoLib.h>
+#include <Library/PciCf8Lib.h>
 }
 
 namespace {
@@ -17,8 +18,16 @@ namespace {
 constexpr UINTN  kPciConfigAddressPort = 0xCF8;
 constexpr UINTN  kPciConfigDataPort    = 0xCFC;
 
-// P2SB (0:31.1) base address register, CF8 form, and the sideband base in it.
-constexpr UINT32 kP2sbBarAddress = 0x8000F910;
+// The value written to the address port for a PciCf8Lib address: the enable bit, then
+// bus, device, function and the register's dword.
+constexpr UINT32 Cf8Address (UINTN PciAddress)
+{
+  return (UINT32)(BIT31 | ((PciAddress & 0xFFFF000) >> 4) | (PciAddress & 0xFC));
+}
+
+// P2SB (0:31.1) base address register, and the sideband base in it.
+constexpr UINT32 kP2sbBarAddress = Cf8Address (PCI_CF8_LIB_ADDRESS (0, 31, 1, 0x10));
+static_assert (kP2sbBarAddress == 0x8000F910, "P2SB base address register");
 constexpr UINT32 kSidebandBaseMask = 0xFFFFFF00;
 // An absent or hidden P2SB answers all ones.
 constexpr UINT32 kNoDevice = 0xFFFFFFFF;
@@ -31,8 +40,9 @@ constexpr UINT32 kSidebandIoEnablesOffset    = 0xEF2774;
 constexpr UINT32 kIoEnablesMask              = 0x000F;
 constexpr UINT32 kIoEnablesValue             = 0x340B;  // COM A, COM B, floppy, KBC, 0x2E, 0x4E
 
-// LPC bridge (0:31.0) register 0x80, CF8 form: decode ranges (0x80) and enables (0x82).
-constexpr UINT32 kLpcDecodeAddress = 0x8000F880;
+// LPC bridge (0:31.0) register 0x80: decode ranges (0x80) and enables (0x82).
+constexpr UINT32 kLpcDecodeAddress = Cf8Address (PCI_CF8_LIB_ADDRESS (0, 31, 0, 0x80));
+static_assert (kLpcDecodeAddress == 0x8000F880, "LPC bridge decode registers");
 constexpr UINT32 kLpcDecodeValue   = (kIoEnablesValue << 16) | kDecodeRangesValue;
 
 static_assert (kLpcDecodeValue == 0x340B1010, "LPC decode value");

@@ -15,8 +15,12 @@ namespace {
 constexpr UINTN kSioIndexPort = 0x4E;
 constexpr UINTN kSioDataPort  = 0x4F;
 
-constexpr UINT8 kSioLogicalDeviceRegister = 0x07;
-constexpr UINT8 kSioActivateRegister      = 0x30;
+// Configuration registers of the Super I/O.
+constexpr UINT8 kSioLogicalDeviceRegister = 0x07;  // logical device select
+constexpr UINT8 kSioActivateRegister      = 0x30;  // bit 0: the logical device is active
+constexpr UINT8 kSioIoBaseHighRegister    = 0x60;  // I/O base address, bits 15:8
+constexpr UINT8 kSioIoBaseLowRegister     = 0x61;  // I/O base address, bits 7:0
+constexpr UINT8 kSioIrqRegister           = 0x70;  // interrupt request level
 constexpr UINT8 kSioActive                = 0x01;
 constexpr UINT8 kSioUartALogicalDevice    = 0x03;
 constexpr UINT8 kSioUartBLogicalDevice    = 0x02;
@@ -28,14 +32,14 @@ struct SIO_REGISTER_WRITE {
 
 constexpr SIO_REGISTER_WRITE mSioUartTable[] = {
   { kSioLogicalDeviceRegister, kSioUartALogicalDevice },
-  { 0x60, 0x03 },                       // I/O base 0x3F8
-  { 0x61, 0xF8 },
-  { 0x70, 0x04 },                       // IRQ 4
+  { kSioIoBaseHighRegister, 0x03 },     // I/O base 0x3F8
+  { kSioIoBaseLowRegister, 0xF8 },
+  { kSioIrqRegister, 0x04 },            // IRQ 4
   { kSioActivateRegister, kSioActive },
   { kSioLogicalDeviceRegister, kSioUartBLogicalDevice },
-  { 0x60, 0x02 },                       // I/O base 0x2F8
-  { 0x61, 0xF8 },
-  { 0x70, 0x03 },                       // IRQ 3
+  { kSioIoBaseHighRegister, 0x02 },     // I/O base 0x2F8
+  { kSioIoBaseLowRegister, 0xF8 },
+  { kSioIrqRegister, 0x03 },            // IRQ 3
   { kSioActivateRegister, kSioActive },
 };
 

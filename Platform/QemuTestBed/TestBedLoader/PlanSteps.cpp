@@ -8,6 +8,8 @@
 **/
 #include "TestBedLoader.h"
 
+#include <QuorCmos.h>
+
 extern "C" {
 #include <Guid/DebugMask.h>
 #include <Library/BaseLib.h>
@@ -22,8 +24,6 @@ extern "C" {
 
 namespace {
 
-constexpr UINTN kCmosIndexPort = 0x70;
-constexpr UINTN kCmosDataPort  = 0x71;
 
 volatile UINTN mBreakpoints = 0;
 
@@ -150,10 +150,8 @@ CHAR16 *JoinArguments (CHAR8 *CONST *Args, UINTN ArgCount, UINT32 *Size)
 
 EFI_STATUS StepCmosWrite (IN UINT8 Index, IN UINT8 Value)
 {
-  IoWrite8 (kCmosIndexPort, Index);
-  IoWrite8 (kCmosDataPort, Value);
-  IoWrite8 (kCmosIndexPort, Index);
-  return IoRead8 (kCmosDataPort) == Value ? EFI_SUCCESS : EFI_DEVICE_ERROR;
+  CmosWrite8 (Index, Value);
+  return CmosRead8 (Index) == Value ? EFI_SUCCESS : EFI_DEVICE_ERROR;
 }
 
 EFI_STATUS StepStartImage (IN EFI_HANDLE Device, IN CONST CHAR8 *Name, IN CHAR8 *CONST *Args, IN UINTN ArgCount,
