@@ -13,11 +13,7 @@ namespace {
 
 class FlagCommandTest : public HostTest {
 protected:
-  void SetUp () override
-  {
-    mIpmiTransport     = nullptr;
-    mFullResetFlagSeen = 0;
-  }
+  SavedState Globals { mIpmiTransport, mFullResetFlagSeen };
 
   EFI_STATUS Send (UINT8 SubCommand, UINT8 Parameter)
   {

@@ -14,7 +14,7 @@ using Lines = std::vector<std::string>;
 
 class WrappedTextTest : public HostTest {
 protected:
-  void SetUp () override { mLineWidth = 79; }
+  SavedState Globals { mLineWidth };
 };
 
 struct WrapCase {

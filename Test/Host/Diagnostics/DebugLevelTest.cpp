@@ -117,7 +117,7 @@ TEST_F (DebugLevelTest, CmosBytesAreLeastSignificantFirstAndUsedUnchanged)
   };
   for (auto &Case : Cases) {
     SCOPED_TRACE (Case.Level);
-    RestoreDebugLevelGlobals ();
+    DebugLevelGlobals.Restore ();
     SetCmosDebugLevel (Case.Bytes[0], Case.Bytes[1], Case.Bytes[2], Case.Bytes[3]);
     Platform.Boot.Uninstall (Platform.ImageHandle (), gEfiDebugMaskProtocolGuid, &mDebugMaskInterface);
     Construct ();
@@ -209,7 +209,7 @@ TEST_F (DebugLevelTest, SetDebugMaskBeforeLookup)
   } Cases[] = { { 0x80000000, 0x80000000, false }, { 0, 0x40, true } };
   for (auto &Case : Cases) {
     SCOPED_TRACE (Case.Set);
-    RestoreDebugLevelGlobals ();
+    DebugLevelGlobals.Restore ();
     Board.Cmos.Reads.clear ();
     Platform.Boot.Uninstall (Platform.ImageHandle (), gEfiDebugMaskProtocolGuid, &mDebugMaskInterface);
     SetCmosDebugLevel (0x40, 0x00, 0x00, 0x00);

@@ -1,7 +1,7 @@
 /** @file
   Fixture of the diagnostics tests: the simulated platform with the diagnostics
-  hardware on its bus, the image's build settings and the debug level's module
-  globals at their load-time values before and after every test.
+  hardware on its bus, and the debug level's module globals put back at the end of
+  every test (the build settings are put back by every host test).
 **/
 #ifndef QUOR_DIAGNOSTICS_FIXTURE_H_
 #define QUOR_DIAGNOSTICS_FIXTURE_H_
@@ -10,28 +10,12 @@
 #include "Devices/HobListBuilder.h"
 #include "Sim/HostTest.h"
 
-extern "C" {
-#include <HostPcd.h>
-}
-
-
-// Puts every build setting back to the image's value.
-void RestoreBuildSettings ();
-// Puts the debug level's module globals back to their load-time values.
-void RestoreDebugLevelGlobals ();
+#include "Sim/ModuleGlobals.h"
+#include "Sim/SavedState.h"
 
 class DiagnosticsTest : public HostTest {
 protected:
-  DiagnosticsTest () : Board (Platform.Bus)
-  {
-    RestoreBuildSettings ();
-    RestoreDebugLevelGlobals ();
-  }
-  ~DiagnosticsTest () override
-  {
-    RestoreBuildSettings ();
-    RestoreDebugLevelGlobals ();
-  }
+  DiagnosticsTest () : Board (Platform.Bus) {}
 
   // The configuration table with one entry that names the HOB list.
   void UseHobList (HobListBuilder &Hobs) { Platform.SetConfigurationTable ({ Hobs.End ().Entry () }); }
@@ -54,6 +38,10 @@ protected:
     return Result;
   }
 
+  // The debug level's module globals as the test started; Restore puts them back
+  // between the cases of one test.
+  SavedState       DebugLevelGlobals { mDebugLevel, mDebugLevelSettled, mDebugLevelSystemTable, mPresetDebugLevel,
+                                       mPresetDebugLevelWord };
   DiagnosticsBoard Board;
 };
 

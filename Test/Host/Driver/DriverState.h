@@ -1,27 +1,32 @@
 /** @file
-  Puts the driver's module state back to its values at image load: the published
-  record, the flag cache and the located-protocol caches of its libraries. Host tests
-  call it before each test, since one test process loads the image's code only once.
+  The driver's module state: the published record, the flag cache, the located-
+  protocol caches of its libraries and the console width. Fixtures keep a copy from
+  the start of each test and put it back at its end; code that runs many cases in
+  one process puts back the values the program started with.
 **/
 #ifndef QUOR_DRIVER_STATE_H_
 #define QUOR_DRIVER_STATE_H_
 
-extern "C" {
-#include "BmcCommandLibInternal.h"
-#include "ConsoleTextLibInternal.h"
-#include "SettingsVariableLibInternal.h"
-}
+#include "Sim/ModuleGlobals.h"
+#include "Sim/SavedState.h"
 #include "QuorIpmiResetToDefaultsDxe.h"
+
+// A copy of the driver's module state, written back when it goes out of scope.
+class DriverState : public SavedState {
+public:
+  DriverState ()
+    : SavedState (mResetToDefaultsPrivate, mResetFlagValue, mResetFlagValid, mIpmiTransport, mFullResetFlagSeen,
+                  mPlatformSettings, mLineWidth, mSerialTextOut)
+  {
+  }
+};
+
+// The state as the image loaded it, taken before any test runs.
+inline const DriverState gDriverStateAtLoad;
 
 inline void RestoreDriverState ()
 {
-  mResetToDefaultsPrivate = {};
-  mResetFlagValue         = 0;
-  mResetFlagValid         = 0;
-  mIpmiTransport          = nullptr;
-  mFullResetFlagSeen      = 0;
-  mPlatformSettings       = nullptr;
-  mLineWidth              = 79;
+  gDriverStateAtLoad.Restore ();
 }
 
 #endif

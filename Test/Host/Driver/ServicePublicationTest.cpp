@@ -13,10 +13,7 @@ namespace {
 
 class ServiceTest : public HostTest {
 protected:
-  void SetUp () override
-  {
-    RestoreDriverState ();
-  }
+  DriverState Saved;
 
   QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Publish ()
   {

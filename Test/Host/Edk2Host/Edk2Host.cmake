@@ -632,9 +632,9 @@ endfunction ()
 
 # quor_edk2_finish ()
 # Run at the end of the configuration, when every module has named its PCDs: writes the
-# PCD database (every PCD a host module uses, at the DSC's value, writable, and
-# HostPcdRestoreDefaults to put them back), its header for tests, and the GUIDs of every
-# package a module uses.
+# PCD database (every PCD a host module uses, at the DSC's value, writable, and the
+# table of where each is stored, from which tests keep and put back the build
+# settings), its header for tests, and the GUIDs of every package a module uses.
 function (quor_edk2_finish)
   get_property(GeneratedDir GLOBAL PROPERTY QUOR_EDK2_GENERATED_DIR)
   get_property(Keys GLOBAL PROPERTY QUOR_EDK2_PCDS)
@@ -642,9 +642,9 @@ function (quor_edk2_finish)
   list(SORT Keys)
   set(Header "/** @file\n  The host's PCD database: every PCD that a module of the host build uses, as a\n  writable global at the DSC's value. Written by Test/Host/Edk2Host/Edk2Host.cmake.\n**/\n")
   string(APPEND Header "#ifndef QUOR_HOST_PCD_H_\n#define QUOR_HOST_PCD_H_\n\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n#include <Base.h>\n\n")
-  string(APPEND Header "// Puts every PCD back to the DSC's value.\nVOID EFIAPI HostPcdRestoreDefaults (VOID);\n\n")
+  string(APPEND Header "// Where every PCD's value is stored, for tests that keep and put back the build settings.\ntypedef struct {\n  VOID   *Address;\n  UINTN  Size;\n} HOST_PCD_STORAGE;\n\nextern CONST HOST_PCD_STORAGE  gHostPcdStorage[];\nextern CONST UINTN             gHostPcdStorageCount;\n\n")
   set(Source "/** @file\n  The host's PCD database, written by Test/Host/Edk2Host/Edk2Host.cmake from the\n  DECs and the DSC.\n**/\n#include <HostPcd.h>\n\n")
-  set(Restore "VOID EFIAPI HostPcdRestoreDefaults (VOID)\n{\n")
+  set(Storage "CONST HOST_PCD_STORAGE gHostPcdStorage[] = {\n")
   set(Names "")
   foreach (Key IN LISTS Keys)
     string(REGEX REPLACE "^.*\\." "" Name "${Key}")
@@ -658,17 +658,17 @@ function (quor_edk2_finish)
     string(APPEND Source "// ${Key}\n")
     if (Datum STREQUAL "VOID*")
       string(APPEND Header "extern ${CType} ${Global}[];\nextern UINTN ${Global}_Size;\n")
-      string(APPEND Source "STATIC CONST ${CType} mDefault${Name}[] = ${Init};\n${CType} ${Global}[sizeof (mDefault${Name}) / sizeof (${CType})] = ${Init};\nUINTN ${Global}_Size = ${Size};\n")
-      string(APPEND Restore "  __builtin_memcpy (${Global}, mDefault${Name}, sizeof (mDefault${Name}));\n  ${Global}_Size = ${Size};\n")
+      string(APPEND Source "${CType} ${Global}[] = ${Init};\nUINTN ${Global}_Size = ${Size};\n")
+      string(APPEND Storage "  { ${Global}, sizeof (${Global}) },\n  { &${Global}_Size, sizeof (${Global}_Size) },\n")
     else ()
       string(APPEND Header "extern ${CType} ${Global};\n")
       string(APPEND Source "${CType} ${Global} = ${Init};\n")
-      string(APPEND Restore "  ${Global} = ${Init};\n")
+      string(APPEND Storage "  { &${Global}, sizeof (${Global}) },\n")
     endif ()
   endforeach ()
   string(APPEND Header "\n#ifdef __cplusplus\n}\n#endif\n\n#endif\n")
-  string(APPEND Restore "}\n")
-  string(APPEND Source "\n${Restore}")
+  string(APPEND Storage "};\n\nCONST UINTN gHostPcdStorageCount = sizeof (gHostPcdStorage) / sizeof (gHostPcdStorage[0]);\n")
+  string(APPEND Source "\n${Storage}")
   _quor_edk2_write ("${GeneratedDir}/Include/HostPcd.h" "${Header}")
   _quor_edk2_write ("${GeneratedDir}/HostPcd.c" "${Source}")
 

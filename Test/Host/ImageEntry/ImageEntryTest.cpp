@@ -28,10 +28,6 @@ class ImageEntryTest : public HostTest {
 protected:
   void SetUp () override
   {
-    mDebugLevel             = 0;
-    mDebugLevelSettled      = FALSE;
-    mDebugLevelSystemTable  = nullptr;
-    RestoreDriverState ();
     // The loader's view: the tables are filled by the image's own constructors.
     gImageHandle = nullptr;
     gST          = nullptr;
@@ -46,10 +42,10 @@ protected:
     }
   }
 
-  void TearDown () override { HostPcdRestoreDefaults (); }
-
   EFI_STATUS Enter () { return _ModuleEntryPoint (Platform.ImageHandle (), Platform.SystemTable ()); }
 
+  DriverState      Driver;
+  SavedState       DebugLevelGlobals { mDebugLevel, mDebugLevelSettled, mDebugLevelSystemTable };
   DiagnosticsBoard Board { Platform.Bus };
 };
 

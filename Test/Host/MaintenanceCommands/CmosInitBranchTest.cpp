@@ -15,17 +15,10 @@ class FlagCommandCmosInitTest : public HostTest {
 protected:
   void SetUp () override
   {
-    mIpmiTransport     = nullptr;
-    mFullResetFlagSeen = 0;
     Bmc.Attach (Transport);
     Transport.Install (Platform.Boot);
   }
 
-  void TearDown () override
-  {
-    _gPcd_FixedAtBuild_PcdCmosInitFlagCheckEnabled = FALSE;
-    HostTest::TearDown ();
-  }
 
   static void EnableCheck () { _gPcd_FixedAtBuild_PcdCmosInitFlagCheckEnabled = TRUE; }
 
@@ -36,6 +29,7 @@ protected:
 
   std::vector<std::string> Sent () const { return BmcModel::Describe (Transport.Frames); }
 
+  SavedState        Globals { mIpmiTransport, mFullResetFlagSeen, mSerialTextOut };
   FakeIpmiTransport Transport;
   BmcModel          Bmc;
   UINT8             First  = 0xEE;

@@ -15,8 +15,6 @@ class MaintenanceCommandTest : public HostTest {
 protected:
   void SetUp () override
   {
-    mIpmiTransport     = nullptr;
-    mFullResetFlagSeen = 0;
     Bmc.Attach (Transport);
     TransportHandle = Transport.Install (Platform.Boot);
     // A serial terminal and the graphics console, as a server's "ConOut" has them.
@@ -26,6 +24,7 @@ protected:
 
   std::vector<std::string> Sent () const { return BmcModel::Describe (Transport.Frames); }
 
+  SavedState        Globals { mIpmiTransport, mFullResetFlagSeen, mSerialTextOut };
   FakeIpmiTransport Transport;
   EFI_HANDLE        TransportHandle = nullptr;
   BmcModel          Bmc;

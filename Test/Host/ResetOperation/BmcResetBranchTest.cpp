@@ -19,11 +19,6 @@ protected:
     InstallPlatform ();
     BmcFlag = 1;
   }
-  void TearDown () override
-  {
-    _gPcd_FixedAtBuild_PcdBmcFirmwareResetEnabled = FALSE;
-    ResetPlatformTest::TearDown ();
-  }
 
   // Commands other than the flag command, as "netfn/cmd: request".
   std::vector<std::string> MaintenanceFrames () const

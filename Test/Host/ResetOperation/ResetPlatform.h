@@ -12,11 +12,6 @@
 #include "Driver/DriverState.h"
 #include "Sim/HostTest.h"
 
-extern "C" {
-#include <Library/BmcCommandLib.h>
-#include <Library/ConsoleTextLib.h>
-#include <Library/SettingsVariableLib.h>
-}
 #include "QuorIpmiResetToDefaultsDxe.h"
 
 #include <string>
@@ -25,8 +20,6 @@ class ResetPlatformTest : public HostTest {
 protected:
   void SetUp () override
   {
-    RestoreDriverState ();
-
     Settings.Log     = &Log;
     Post.Log         = &Log;
     DefaultsLoad.Log = &Log;
@@ -111,6 +104,7 @@ protected:
   EFI_STATUS  ReadStatus      = EFI_SUCCESS;
   EFI_STATUS  ClearStatus     = EFI_SUCCESS;
 
+  DriverState              Saved;
   std::vector<std::string> Log;
   FakeIpmiTransport        Transport;
   FakePlatformSettings     Settings;

@@ -18,7 +18,7 @@ const std::u16string kNotice = u"\r\nIssuing BMC FW Update Reset \r\n\n";
 
 class SerialConsoleTest : public HostTest {
 protected:
-  void SetUp () override { mSerialTextOut = nullptr; }
+  SavedState Globals { mSerialTextOut };
 
   EFI_STATUS Print () { return PrintToSerialConsole (Char16 (kNotice.c_str ())); }
 

@@ -17,7 +17,7 @@ namespace {
 
 class SettingsTest : public HostTest {
 protected:
-  void SetUp () override { mPlatformSettings = nullptr; }
+  SavedState Globals { mPlatformSettings };
 
   UINTN Lookups () const
   {
@@ -212,7 +212,6 @@ TEST_F (SettingsTest, ReadReportingMoreThanOfferedMeansNotEqual)
   Lying.Value       = Data;
   EXPECT_FALSE (IsSettingsVariableEqual (Char16 (u"Probe"), Data.data (), &Sized));
   EXPECT_EQ (Lying.Offered, (std::vector<UINT16> { 62, 80 }));
-  mPlatformSettings = nullptr;
 }
 
 TEST_F (SettingsTest, MissingArgumentsMeanNotEqualWithoutLookup)

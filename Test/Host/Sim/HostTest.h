@@ -1,6 +1,7 @@
 /** @file
-  Fixture of every host test: a fresh simulated platform, and a failure when the
-  code under test leaves a pool buffer behind or frees one it does not own.
+  Fixture of every host test: a fresh simulated platform, the build settings as the
+  test found them put back at its end, and a failure when the code under test leaves
+  a pool buffer behind or frees one it does not own.
 **/
 #ifndef QUOR_HOST_TEST_H_
 #define QUOR_HOST_TEST_H_
@@ -8,11 +9,28 @@
 #include <gtest/gtest.h>
 
 #include "Sim/DebugRecorder.h"
+#include "Sim/SavedState.h"
 #include "Sim/SimPlatform.h"
+
+extern "C" {
+#include <HostPcd.h>
+}
+
+// A copy of every build setting (the PCD database).
+inline void SaveBuildSettings (SavedState &Saved)
+{
+  for (UINTN Index = 0; Index < gHostPcdStorageCount; Index++) {
+    Saved.Add (gHostPcdStorage[Index].Address, gHostPcdStorage[Index].Size);
+  }
+}
 
 class HostTest : public ::testing::Test {
 protected:
-  HostTest () { Debug () = DebugRecorder (); }
+  HostTest ()
+  {
+    SaveBuildSettings (BuildSettings);
+    Debug () = DebugRecorder ();
+  }
 
   void TearDown () override
   {
@@ -21,6 +39,8 @@ protected:
     EXPECT_EQ (Platform.Boot.Pool.BadFrees (), 0u) << "FreePool of a buffer that is not allocated";
   }
 
+  // Declared first, written back last: the build settings as the test started.
+  SavedState  BuildSettings;
   SimPlatform Platform;
 };
 

@@ -66,4 +66,27 @@ TEST_F (SimBootServicesTest, PciConfigurationGoesThroughCf8)
   EXPECT_TRUE (Platform.Bus.InterruptsEnabled);
 }
 
+// A fixture's copies go back when it ends, and on Restore, arrays and records included.
+TEST (SavedStateTest, PutsBackWhatItCopied)
+{
+  UINT32 Width = 79;
+  UINT8  Info[3] = { 1, 2, 3 };
+  struct { UINTN A; VOID *B; } Record = { 5, &Width };
+  {
+    SavedState Saved { Width, Info, Record };
+    Width  = 0;
+    Info[2] = 9;
+    Record = { 6, nullptr };
+    Saved.Restore ();
+    EXPECT_EQ (Width, 79u);
+    EXPECT_EQ (Info[2], 3);
+    EXPECT_EQ (Record.B, &Width);
+    Width  = 1;
+    Info[0] = 7;
+  }
+  EXPECT_EQ (Width, 79u);
+  EXPECT_EQ (Info[0], 1);
+  EXPECT_EQ (Record.A, 5u);
+}
+
 }
