@@ -1,5 +1,5 @@
 /** @file
-  Result lines on the debugcon port and the console.
+  Result lines on the debugcon port and the console, and console text.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -55,14 +55,26 @@ VOID BareLineFeeds (CHAR8 *Text)
   *Kept = 0;
 }
 
-// One result line to the debugcon port and, when asked, to the console.
-VOID FormatResult (BOOLEAN ToConsole, CONST CHAR8 *Format, VA_LIST Marker)
+// Where a result line goes and how its line ends are written.
+enum class ResultForm {
+  DebugConAndConsole,  // bare line feeds, also on the console
+  DebugCon,            // bare line feeds
+  DebugConLine,        // the text as formatted, then a line feed
+};
+
+// One result line to the debugcon port and, for the first form, to the console.
+VOID FormatResult (ResultForm Form, CONST CHAR8 *Format, VA_LIST Marker)
 {
   CHAR8 Line[kLineBufferSize];
   AsciiVSPrint (Line, sizeof (Line), Format, Marker);
+  if (Form == ResultForm::DebugConLine) {
+    TestBedResultWrite (Line);
+    TestBedResultWrite ("\n");
+    return;
+  }
   BareLineFeeds (Line);
   TestBedResultWrite (Line);
-  if (ToConsole) {
+  if (Form == ResultForm::DebugConAndConsole) {
     ConsoleWrite (Line);
   }
 }
@@ -82,7 +94,7 @@ VOID EFIAPI TestBedResult (IN CONST CHAR8 *Format, ...)
 {
   VA_LIST Marker;
   VA_START (Marker, Format);
-  FormatResult (TRUE, Format, Marker);
+  FormatResult (ResultForm::DebugConAndConsole, Format, Marker);
   VA_END (Marker);
 }
 
@@ -90,8 +102,28 @@ VOID EFIAPI TestBedResultDebugCon (IN CONST CHAR8 *Format, ...)
 {
   VA_LIST Marker;
   VA_START (Marker, Format);
-  FormatResult (FALSE, Format, Marker);
+  FormatResult (ResultForm::DebugCon, Format, Marker);
   VA_END (Marker);
+}
+
+VOID EFIAPI TestBedLog (IN CONST CHAR8 *Format, ...)
+{
+  VA_LIST Marker;
+  VA_START (Marker, Format);
+  FormatResult (ResultForm::DebugConLine, Format, Marker);
+  VA_END (Marker);
+}
+
+VOID EFIAPI TestBedPrint (IN CONST CHAR16 *Format, ...)
+{
+  CHAR16  Text[kLineBufferSize];
+  VA_LIST Marker;
+  VA_START (Marker, Format);
+  UnicodeVSPrint (Text, sizeof (Text), Format, Marker);
+  VA_END (Marker);
+  if (gST != nullptr && gST->ConOut != nullptr) {
+    gST->ConOut->OutputString (gST->ConOut, Text);
+  }
 }
 
 }

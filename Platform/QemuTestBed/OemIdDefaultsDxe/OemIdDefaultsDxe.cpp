@@ -9,7 +9,7 @@
 #include <QuorCxx.h>
 
 extern "C" {
-#include <Library/TestBedLib.h>
+#include <Library/TestBedCommonLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/OemIdDefaults.h>
 }

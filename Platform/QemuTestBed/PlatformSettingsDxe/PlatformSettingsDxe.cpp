@@ -13,7 +13,7 @@
 #include <QuorCxx.h>
 
 extern "C" {
-#include <Library/TestBedLib.h>
+#include <Library/TestBedCommonLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
 #include <Library/BaseMemoryLib.h>

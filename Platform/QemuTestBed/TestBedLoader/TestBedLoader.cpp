@@ -9,7 +9,6 @@
 extern "C" {
 #include <Library/BaseLib.h>
 #include <Library/TestBedCommonLib.h>
-#include <Library/TestBedLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
 }
 

@@ -9,7 +9,7 @@
 
 extern "C" {
 #include <Library/BaseMemoryLib.h>
-#include <Library/TestBedLib.h>
+#include <Library/TestBedCommonLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
 #include <Protocol/DevicePath.h>
 }

@@ -1,7 +1,7 @@
 /** @file
-  Helpers shared by the test-bed loader, consumer and KCS transport: result lines on
-  QEMU's isa-debugcon port and the console, and time measured with the time-stamp
-  counter.
+  Shared by the test-bed components: result lines on QEMU's isa-debugcon port and the
+  console, console text, time measured with the time-stamp counter, load options,
+  and the settings the platform keeps.
 
   Result lines are what the scenario scripts read: one line per event, written to the
   debugcon port (0x402, captured by QEMU into debugcon.log) and mirrored on ConOut
@@ -31,12 +31,34 @@ VOID EFIAPI TestBedResult (IN CONST CHAR8 *Format, ...);
 // As TestBedResult, but to the debugcon port only.
 VOID EFIAPI TestBedResultDebugCon (IN CONST CHAR8 *Format, ...);
 
+// Formats an ASCII line and writes it as formatted, with a line feed, to the
+// debugcon port only.
+VOID EFIAPI TestBedLog (IN CONST CHAR8 *Format, ...);
+// Formats a text and prints it on the console (gST->ConOut).
+VOID EFIAPI TestBedPrint (IN CONST CHAR16 *Format, ...);
+
 // Time-stamp counter ticks per microsecond, measured once against gBS->Stall (10 ms)
 // and kept; never 0.
 UINT64 EFIAPI TestBedTscTicksPerMicrosecond (VOID);
 
 // Microseconds elapsed since StartTsc (an AsmReadTsc value).
 UINT64 EFIAPI TestBedMicrosecondsSince (IN UINT64 StartTsc);
+
+// Vendor GUID of the test bed's own non-volatile records (the package DEC's
+// gQuorTestBedVariableGuid).
+extern EFI_GUID gQuorTestBedVariableGuid;
+
+// Finds "Key=Value" among the image's blank-separated load options and copies the
+// value (at most ValueCount - 1 characters). FALSE when absent.
+BOOLEAN EFIAPI TestBedGetOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Key, OUT CHAR16 *Value, IN UINTN ValueCount);
+// Whether a bare word is among the load options.
+BOOLEAN EFIAPI TestBedHasOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Word);
+
+// Settings variables of the platform: non-volatile UEFI variables under the
+// platform settings vendor GUID.
+EFI_STATUS EFIAPI TestBedWriteSetting (IN CONST CHAR16 *Name, IN UINTN Size, IN CONST VOID *Data);
+EFI_STATUS EFIAPI TestBedReadSetting (IN CONST CHAR16 *Name, IN OUT UINTN *Size, OUT VOID *Data);
+EFI_STATUS EFIAPI TestBedWriteSettingText (IN CONST CHAR16 *Name, IN CONST CHAR16 *Text);
 
 #ifdef __cplusplus
 }

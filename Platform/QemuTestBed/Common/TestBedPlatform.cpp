@@ -1,5 +1,5 @@
 /** @file
-  Result lines, console text, load options and settings storage of the test bed.
+  The test-bed components' load options and the platform's settings storage.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -9,9 +9,7 @@
 extern "C" {
 #include <Library/BaseLib.h>
 #include <Library/BaseMemoryLib.h>
-#include <Library/PrintLib.h>
 #include <Library/TestBedCommonLib.h>
-#include <Library/TestBedLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
 #include <Protocol/LoadedImage.h>
@@ -57,29 +55,6 @@ BOOLEAN ForEachWord (EFI_HANDLE ImageHandle, Visitor Visit)
 }
 
 extern "C" {
-
-VOID EFIAPI TestBedLog (IN CONST CHAR8 *Format, ...)
-{
-  CHAR8   Line[256];
-  VA_LIST Marker;
-  VA_START (Marker, Format);
-  AsciiVSPrint (Line, sizeof (Line), Format, Marker);
-  VA_END (Marker);
-  TestBedResultWrite (Line);
-  TestBedResultWrite ("\n");
-}
-
-VOID EFIAPI TestBedPrint (IN CONST CHAR16 *Format, ...)
-{
-  CHAR16  Text[256];
-  VA_LIST Marker;
-  VA_START (Marker, Format);
-  UnicodeVSPrint (Text, sizeof (Text), Format, Marker);
-  VA_END (Marker);
-  if (gST != nullptr && gST->ConOut != nullptr) {
-    gST->ConOut->OutputString (gST->ConOut, Text);
-  }
-}
 
 BOOLEAN EFIAPI TestBedGetOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Key, OUT CHAR16 *Value, IN UINTN ValueCount)
 {
