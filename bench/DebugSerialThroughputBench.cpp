@@ -1,6 +1,9 @@
 // SerialPortWrite throughput on the simulated UART pair: debug-message-sized writes
 // (255 bytes) at the rate CMOS selects, measured per UART from the first start bit
 // to the last stop bit, and given as a share of the line rate.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "Devices/DiagnosticsBoard.h"
 
 #include <Library/DebugSerialPortLib.h>

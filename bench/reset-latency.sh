@@ -13,6 +13,9 @@
 # 5 runs, 15 transactions. Prints each run's figures and the median over the runs;
 # the goal is a ratio (first call over the median transaction) of at most 1.10.
 # Exit status 0 when every run delivered its figures, 1 otherwise.
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 images=${1:-$top/build/edk2/DEBUG/images}

@@ -3,6 +3,9 @@
   protocols: the defaults-load protocol restores the setup settings (told who asks by
   a device path naming this module) and the OEM-ID defaults protocol restores the OEM
   identification. The boot order is marked for defaults in a settings variable.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

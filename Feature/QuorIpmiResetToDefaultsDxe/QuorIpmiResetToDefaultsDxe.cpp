@@ -1,6 +1,9 @@
 /** @file
   Driver entry and the Reset-to-Defaults protocol's version and flag queries. The
   entry point only publishes the protocol; all work happens in calls made into it.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

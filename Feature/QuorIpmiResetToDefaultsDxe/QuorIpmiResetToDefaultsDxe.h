@@ -1,6 +1,9 @@
 /** @file
   The driver's private definitions: the published record, the flag cache and the
   operations behind the protocol.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_IPMI_RESET_TO_DEFAULTS_DXE_H_
 #define QUOR_IPMI_RESET_TO_DEFAULTS_DXE_H_

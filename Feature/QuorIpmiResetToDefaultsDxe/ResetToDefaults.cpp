@@ -2,6 +2,9 @@
   The reset operation: reads the BMC's request flag, withdraws the request on the BMC,
   applies the requested defaults, records the outcome as a POST message and, when all
   went well, announces the reboot and cold-resets the machine.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

@@ -2,6 +2,9 @@
   BMC commands of the driver: the OEM Reset-to-Defaults flag command and the BMC
   maintenance commands that prepare the BMC for the reboot after a return to defaults.
   Each is sent in one command frame through the platform's IPMI transport.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_BMC_COMMAND_LIB_H_
 #define QUOR_BMC_COMMAND_LIB_H_

@@ -3,6 +3,9 @@
   system console (gST->ConOut), word-wrapped into lines of the console's width, each
   line feed turned into CR LF and every line handed to OutputString on its own.
   PrintToSerialConsole writes to the serial console only.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_CONSOLE_TEXT_LIB_H_
 #define QUOR_CONSOLE_TEXT_LIB_H_

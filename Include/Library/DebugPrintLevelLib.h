@@ -2,6 +2,9 @@
   The image's debug print level (the DebugPrintErrorLevelLib class): its library
   constructor and destructor, which the image's entry point runs. The level is read
   and changed through the EFI Debug Mask protocol they install on the image handle.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEBUG_PRINT_LEVEL_LIB_H_
 #define QUOR_DEBUG_PRINT_LEVEL_LIB_H_

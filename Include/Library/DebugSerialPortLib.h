@@ -1,6 +1,9 @@
 /** @file
   The DebugLib and SerialPortLib instance that writes to the two debug UARTs: its
   library constructor, which the image's entry point runs.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEBUG_SERIAL_PORT_LIB_H_
 #define QUOR_DEBUG_SERIAL_PORT_LIB_H_

@@ -1,6 +1,9 @@
 /** @file
   Registration of a numbered POST message from the platform's catalogue through the
   POST message protocol.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_REGISTER_POST_MESSAGE_LIB_H_
 #define QUOR_REGISTER_POST_MESSAGE_LIB_H_

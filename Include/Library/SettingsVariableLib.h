@@ -1,6 +1,9 @@
 /** @file
   Settings variables of the platform settings protocol, all under
   gPlatformSettingsVariableGuid, and the BMC support level derived from them.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_SETTINGS_VARIABLE_LIB_H_
 #define QUOR_SETTINGS_VARIABLE_LIB_H_

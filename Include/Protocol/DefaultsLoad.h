@@ -1,5 +1,8 @@
 /** @file
   Defaults-load protocol: restores the platform's setup settings to their defaults.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEFAULTS_LOAD_PROTOCOL_H_
 #define QUOR_DEFAULTS_LOAD_PROTOCOL_H_

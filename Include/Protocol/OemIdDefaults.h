@@ -1,5 +1,8 @@
 /** @file
   OEM-ID defaults protocol: restores the OEM identification settings to their defaults.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_OEM_ID_DEFAULTS_PROTOCOL_H_
 #define QUOR_OEM_ID_DEFAULTS_PROTOCOL_H_

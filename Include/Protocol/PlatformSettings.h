@@ -1,5 +1,8 @@
 /** @file
   Platform settings protocol: named settings variables under a vendor GUID.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_PLATFORM_SETTINGS_PROTOCOL_H_
 #define QUOR_PLATFORM_SETTINGS_PROTOCOL_H_

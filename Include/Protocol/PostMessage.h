@@ -1,6 +1,9 @@
 /** @file
   POST message protocol: the platform's catalogue of numbered power-on messages and
   the registration of one of them.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_POST_MESSAGE_PROTOCOL_H_
 #define QUOR_POST_MESSAGE_PROTOCOL_H_

@@ -1,6 +1,9 @@
 /** @file
   Reset-to-Defaults protocol: lets a platform component ask whether the BMC requested
   a return to factory defaults and carry the request out.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_H_
 #define QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_H_

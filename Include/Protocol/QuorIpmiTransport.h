@@ -1,6 +1,9 @@
 /** @file
   The platform's IPMI transport: sends one request to the BMC and returns its response
   (byte 0 the completion code, then the response data).
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_IPMI_TRANSPORT_PROTOCOL_H_
 #define QUOR_IPMI_TRANSPORT_PROTOCOL_H_

@@ -1,6 +1,9 @@
 /** @file
   The command frame shared by the BMC commands of this library, the cached transport,
   the CMOS-init flag kept in the BMC's VEEPROM, and the library's module globals.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_BMC_COMMAND_LIB_INTERNAL_H_
 #define QUOR_BMC_COMMAND_LIB_INTERNAL_H_

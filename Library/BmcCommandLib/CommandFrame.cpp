@@ -1,6 +1,9 @@
 /** @file
   The frame every BMC command is sent in: the cached transport, and the zeroed pool
   buffers of a command descriptor's sizes.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

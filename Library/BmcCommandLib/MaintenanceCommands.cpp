@@ -2,6 +2,9 @@
   BMC maintenance commands: the table clear, the reset after a firmware update, and
   the CMOS-init flag the BMC keeps in its VEEPROM (FRU device 0xFE) behind a
   "COMMON" region marker.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

@@ -1,6 +1,9 @@
 /** @file
   The OEM Reset-to-Defaults flag command (NetFn 0x30, command 0xA9): read, clear and
   set the one-byte request flag the BMC holds.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

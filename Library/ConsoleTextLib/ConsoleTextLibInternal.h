@@ -1,6 +1,9 @@
 /** @file
   The console printers' module buffers and steps: the line width, the line and format
   buffers, the wrap steps, the serial console found last and the variable reader.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_CONSOLE_TEXT_LIB_INTERNAL_H_
 #define QUOR_CONSOLE_TEXT_LIB_INTERNAL_H_

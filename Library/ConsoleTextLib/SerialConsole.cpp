@@ -1,6 +1,9 @@
 /** @file
   Notices for the operator at the serial console only: the console-out device whose
   "ConOut" instance passes through a UART gets the text, unchanged.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

@@ -2,6 +2,9 @@
   The word-wrapping console printer. Lines break at the last blank that fits, or at
   the width when a word is longer than a line; line feeds become CR LF; every line is
   one OutputString call on gST->ConOut. Printing uses module buffers only.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

@@ -2,6 +2,9 @@
   The run-time debug print level: answered from the module globals, and looked up
   once, at the first query made at TPL_CALLBACK or below, from the "EFIDebug"
   variable or the CMOS debug level bytes.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 #include <QuorCmos.h>

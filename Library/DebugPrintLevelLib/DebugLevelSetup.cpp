@@ -2,6 +2,9 @@
   Library constructor and destructor of the debug print level: the level from a
   preset or the debug-level HOB of the earlier boot phase, and the Debug Mask
   protocol on the image handle.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

@@ -1,5 +1,8 @@
 /** @file
   The EFI Debug Mask protocol: lets other components read and change the level.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

@@ -1,6 +1,9 @@
 /** @file
   The debug print level's module globals and the two operations of the EFI Debug
   Mask protocol installed on the image handle.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEBUG_PRINT_LEVEL_LIB_INTERNAL_H_
 #define QUOR_DEBUG_PRINT_LEVEL_LIB_INTERNAL_H_

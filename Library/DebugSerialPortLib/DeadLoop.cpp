@@ -2,6 +2,9 @@
   The dead loop after an assertion report: marked on port 0xE8 when it begins and
   when a debugger has ended it by writing its counter. It has a name of its own:
   BaseLib's CpuDeadLoop, linked into the same image, is the unmarked one.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

@@ -1,6 +1,9 @@
 /** @file
   The image's DebugLib instance: debug messages and assertion reports formatted on
   the stack and written to the debug UARTs, filtered by the run-time level.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

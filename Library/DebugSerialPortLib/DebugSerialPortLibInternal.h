@@ -1,6 +1,9 @@
 /** @file
   What the serial port files and the debug library share: the register access, the
   flow-control check, the dead loop after an assertion report and the 16550 layout.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEBUG_SERIAL_PORT_LIB_INTERNAL_H_
 #define QUOR_DEBUG_SERIAL_PORT_LIB_INTERNAL_H_

@@ -1,6 +1,9 @@
 /** @file
   The debug serial port: two 16550 UARTs at 0x3F8 and 0x2F8 driven as one output,
   at the baud rate that CMOS byte 0x6F selects.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 #include <QuorCmos.h>

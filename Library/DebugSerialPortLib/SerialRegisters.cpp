@@ -1,5 +1,8 @@
 /** @file
   UART register access, the serial register base and the flow-control test.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

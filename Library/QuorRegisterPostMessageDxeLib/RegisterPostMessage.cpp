@@ -3,6 +3,9 @@
   number, its identifier, text and suffix are composed into pool buffers, and both
   buffers go to the protocol's RegisterMessage. For transient messages the buffers are
   freed after the call; for every other type the protocol keeps them.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

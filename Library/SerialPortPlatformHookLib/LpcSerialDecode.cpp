@@ -2,6 +2,9 @@
   Chipset I/O decode for the legacy UARTs: the DMI unit's copies of the LPC decode
   registers, reached through the P2SB's sideband window, and the LPC bridge's own
   decode registers.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

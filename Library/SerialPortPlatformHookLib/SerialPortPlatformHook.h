@@ -1,6 +1,9 @@
 /** @file
   The steps of the serial port platform hook: chipset decode of the legacy UART
   ranges, then the Super I/O's two serial logical devices.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_SERIAL_PORT_PLATFORM_HOOK_H_
 #define QUOR_SERIAL_PORT_PLATFORM_HOOK_H_

@@ -1,6 +1,9 @@
 /** @file
   The Super I/O's serial logical devices: device 3 as the UART at 0x3F8 (IRQ 4) and
   device 2 as the UART at 0x2F8 (IRQ 3), configured unless one is already active.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

@@ -1,6 +1,9 @@
 /** @file
   The kind of BMC firmware the machine runs, as the "BmcSupportLevel" settings
   variable names it.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

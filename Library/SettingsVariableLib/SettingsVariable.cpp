@@ -2,6 +2,9 @@
   Reading and writing settings variables through the platform settings protocol.
   Reads compare the variable with expected bytes and never report a failure other
   than FALSE; writes return the protocol's status.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #include <QuorCxx.h>
 

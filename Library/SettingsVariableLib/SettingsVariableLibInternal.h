@@ -1,5 +1,8 @@
 /** @file
   The settings library's module global: the platform settings protocol it located.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_SETTINGS_VARIABLE_LIB_INTERNAL_H_
 #define QUOR_SETTINGS_VARIABLE_LIB_INTERNAL_H_

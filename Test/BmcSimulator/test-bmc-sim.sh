@@ -3,6 +3,9 @@
 # through scripts/bmc-sim and scripts/bmc-request.
 #
 #   test-bmc-sim.sh PATH/libQuorBmcPlugin.so
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 
 [[ $# -eq 1 && -f $1 ]] || { echo "usage: $0 PATH/libQuorBmcPlugin.so" >&2; exit 2; }

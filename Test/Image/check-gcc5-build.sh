@@ -3,6 +3,9 @@
 # CLANGPDB: every image of DEBUG and RELEASE, the BMC-options driver included, is a
 # PE32+ image of the kind its module type gives.
 #   check-gcc5-build.sh SOURCE_DIR
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -u
 source_dir=$(cd "$1" && pwd)
 passed=0 failed=0

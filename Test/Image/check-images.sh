@@ -5,6 +5,9 @@
 # folder identical (RELEASE byte for byte; DEBUG but for the PDB signature, a hash
 # of the PDB, which records where the objects were built).
 #   check-images.sh SOURCE_DIR EDK2_BUILD_DIR      (EDK2_BUILD_DIR: scripts/build's output)
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -u
 source_dir=$1 build_dir=$2
 debug_dir=$build_dir/DEBUG/images release_dir=$build_dir/RELEASE/images

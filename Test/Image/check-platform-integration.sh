@@ -5,6 +5,9 @@
 # package's diagnostics (its assertion texts are in the image) and run its library
 # constructors in the order the image needs.
 #   check-platform-integration.sh SOURCE_DIR
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -u
 source_dir=$(cd "$1" && pwd)
 passed=0 failed=0

@@ -22,6 +22,9 @@
 #                  ten-second wait, and the read of the second boot
 #
 #   bmc-options.sh IMAGE_DIR PLUGIN CASE
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 case=${3:?usage: $0 IMAGE_DIR PLUGIN cmos-init|fw-reset|default-image}

@@ -4,6 +4,9 @@
 # state directory); the second boot reads 1 again through KCS.
 #
 #   bmc-restart.sh IMAGE_DIR PLUGIN
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 tb_setup "$@"

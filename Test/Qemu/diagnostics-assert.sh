@@ -15,6 +15,9 @@
 # DIVISOR. A control boot with a plain load shows that none of this text is OVMF's.
 #
 #   diagnostics-assert.sh IMAGE_DIR LEVEL BAUD_BYTE DIVISOR
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/diagnostics-lib.sh"

@@ -9,6 +9,9 @@
 # Mask and level. The first load writes no debug text.
 #
 #   diagnostics-debug-mask.sh IMAGE_DIR
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/diagnostics-lib.sh"

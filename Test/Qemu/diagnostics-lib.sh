@@ -6,6 +6,9 @@
 #
 # An assertion report names the source file as the build records it: clang's
 # __FILE_NAME__ (MdePkg's DebugLib.h), the file's base name.
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 
 TB_DRIVER=QuorIpmiResetToDefaultsDxe
 

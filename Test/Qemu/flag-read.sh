@@ -5,6 +5,9 @@
 # flag on the BMC is left as it was.
 #
 #   flag-read.sh IMAGE_DIR PLUGIN VALUE
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 tb_setup "$@"

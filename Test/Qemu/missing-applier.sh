@@ -10,6 +10,9 @@
 #                  137, then "ERROR: Failed to apply OEM ID default values: Not Found."
 #
 #   missing-applier.sh IMAGE_DIR PLUGIN WHICH
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"

@@ -11,6 +11,9 @@
 # flag query and the whole run are measured against bounds.
 #
 #   no-bmc.sh IMAGE_DIR MODE [PLUGIN]
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 mode=${2:?usage: $0 IMAGE_DIR kcs-no-bmc|no-kcs|hung-bmc [PLUGIN]}

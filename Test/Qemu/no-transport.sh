@@ -5,6 +5,9 @@
 # loader's own breakpoint shows that the int3 counter works; the driver adds none.
 #
 #   no-transport.sh IMAGE_DIR
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 tb_setup "$@"

@@ -15,6 +15,9 @@
 # TB_OUT (its log directory), TB_LOG (its debugcon.log) and TB_BMC_LOG (the BMC
 # simulator's command-log lines written during the run). The work directory is removed
 # when every check passed, kept (and named) otherwise; TB_KEEP=1 always keeps it.
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 
 TB_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TB_NAME=$(basename "$0" .sh)

@@ -11,6 +11,9 @@
 #   oem-id   flag 2: the OEM-ID defaults only; the other settings stay as they were
 #
 #   reset-flow.sh IMAGE_DIR PLUGIN [CASE]
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"

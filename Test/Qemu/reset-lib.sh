@@ -13,6 +13,9 @@
 #       the REPORT lines of boot N before or after (PHASE) the consumer's reset call
 #   expect_console TEXT [COUNT]      literal text (\r, \n, \e understood) in com1.log
 #   expect_console_order TEXT...     those texts appear in com1.log in this order
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 
 # shellcheck disable=SC2034  # used by the scenarios that source this file
 RS_COMPONENTS=(PlatformSettingsDxe PostMessageDxe DefaultsLoadDxe OemIdDefaultsDxe)

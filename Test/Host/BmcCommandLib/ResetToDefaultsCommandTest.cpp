@@ -1,4 +1,7 @@
 // The command frame and the Reset-to-Defaults flag command against a scripted transport.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "Sim/FakeIpmiTransport.h"
 #include "Sim/HostTest.h"
 

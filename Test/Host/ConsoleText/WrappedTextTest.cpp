@@ -1,5 +1,8 @@
 // The word-wrapping console printer: line breaks, line ends and blanks as the console
 // receives them, one OutputString call per line.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "Sim/HostTest.h"
 #include "Sim/Char16.h"
 

@@ -1,6 +1,9 @@
 /** @file
   RTC CMOS RAM behind index port 0x70 and data port 0x71. Bit 7 of the index is the
   NMI mask and does not address the RAM.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEVICES_CMOS_RAM_H_
 #define QUOR_DEVICES_CMOS_RAM_H_

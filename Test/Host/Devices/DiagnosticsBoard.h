@@ -3,6 +3,9 @@
   PCI configuration (host bridge, LPC bridge, P2SB), the sideband decode registers,
   the Super I/O and port 0xE8. Power-on state: UARTs unprogrammed, P2SB present with
   its sideband window at kSidebandBase, Super I/O serial devices inactive.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEVICES_DIAGNOSTICS_BOARD_H_
 #define QUOR_DEVICES_DIAGNOSTICS_BOARD_H_

@@ -1,6 +1,9 @@
 /** @file
   Builds a PI HOB list in 8-byte aligned memory, for the configuration table entry
   that names the HOB list.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEVICES_HOB_LIST_BUILDER_H_
 #define QUOR_DEVICES_HOB_LIST_BUILDER_H_

@@ -1,3 +1,5 @@
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "Devices/PciConfigSpace.h"
 
 void PciConfigSpace::AddFunction (UINT8 Bus, UINT8 Device, UINT8 Function)

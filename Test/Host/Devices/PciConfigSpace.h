@@ -3,6 +3,9 @@
   0xCFC-0xCFF. Functions that are not present read all ones and ignore writes. Each
   access records the processor's interrupt flag, so tests can see that nothing could
   have come between an address write and its data access.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEVICES_PCI_CONFIG_SPACE_H_
 #define QUOR_DEVICES_PCI_CONFIG_SPACE_H_

@@ -1,5 +1,8 @@
 /** @file
   I/O ports 0xE8-0xEB, where the dead loop writes its 32-bit marks.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEVICES_POST_CODE_PORT_H_
 #define QUOR_DEVICES_POST_CODE_PORT_H_

@@ -1,6 +1,9 @@
 /** @file
   The DMI unit's copies of the LPC decode registers in the P2SB sideband window:
   decode ranges at base + 0xEF2770 and I/O enables at base + 0xEF2774 (32-bit).
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEVICES_SIDEBAND_REGISTERS_H_
 #define QUOR_DEVICES_SIDEBAND_REGISTERS_H_

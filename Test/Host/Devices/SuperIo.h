@@ -2,6 +2,9 @@
   A Super I/O at index port 0x4E and data port 0x4F: register 0x07 selects the
   logical device; 0x30 (activate), 0x60/0x61 (I/O base) and 0x70 (IRQ) belong to the
   selected device. Every port write is logged.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEVICES_SUPER_IO_H_
 #define QUOR_DEVICES_SUPER_IO_H_

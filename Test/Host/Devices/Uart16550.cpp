@@ -1,3 +1,5 @@
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "Devices/Uart16550.h"
 
 namespace {

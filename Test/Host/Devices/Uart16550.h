@@ -2,6 +2,9 @@
   A 16550 UART on the simulated bus: divisor latch under DLAB, FIFO control and
   identification, line and modem control, and a transmitter that sends each byte in
   10 bit times at the programmed rate, so that line status follows the clock.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEVICES_UART16550_H_
 #define QUOR_DEVICES_UART16550_H_

@@ -1,5 +1,8 @@
 // The debug print level: its sources and their precedence, the one-time lookup at
 // a low enough TPL, the "EFIDebug" variable and the Debug Mask protocol.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "DiagnosticsFixture.h"
 
 extern "C" {

@@ -1,6 +1,9 @@
 // Debug prints and assertion reports on both UARTs: level filtering at the call
 // site and at run time, the 255-character cut, and the action after a report that
 // the property mask chooses.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "DiagnosticsFixture.h"
 
 extern "C" {

@@ -2,6 +2,9 @@
   Fixture of the diagnostics tests: the simulated platform with the diagnostics
   hardware on its bus, and the debug level's module globals put back at the end of
   every test (the build settings are put back by every host test).
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DIAGNOSTICS_FIXTURE_H_
 #define QUOR_DIAGNOSTICS_FIXTURE_H_

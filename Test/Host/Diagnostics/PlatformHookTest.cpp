@@ -1,5 +1,8 @@
 // The serial port platform hook: chipset decode of the legacy UARTs through the
 // sideband copies and the LPC bridge, then the Super I/O serial devices.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "DiagnosticsFixture.h"
 
 extern "C" {

@@ -1,5 +1,8 @@
 // The dual-UART debug serial port: initialisation at the CMOS-selected rate, and
 // writes that go to both UARTs in FIFO-sized chunks, paced by the transmit model.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "DiagnosticsFixture.h"
 
 extern "C" {

@@ -3,6 +3,9 @@
   protocol caches of its libraries and the console width. Fixtures keep a copy from
   the start of each test and put it back at its end; code that runs many cases in
   one process puts back the values the program started with.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DRIVER_STATE_H_
 #define QUOR_DRIVER_STATE_H_

@@ -1,5 +1,8 @@
 // The entry point's publication of the protocol, the version query and the flag query
 // with its cache.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "Sim/FakeIpmiTransport.h"
 #include "Driver/DriverState.h"
 #include "Sim/HostTest.h"

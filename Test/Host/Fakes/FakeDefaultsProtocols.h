@@ -2,6 +2,9 @@
   The two defaults protocols of the platform: defaults-load (records the requester
   device path it is handed and whether that buffer was live pool memory during the
   call) and OEM-ID defaults (the function in its twentieth slot).
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_FAKE_DEFAULTS_PROTOCOLS_H_
 #define QUOR_FAKE_DEFAULTS_PROTOCOLS_H_

@@ -2,6 +2,9 @@
   The platform settings protocol as an in-memory store of settings variables, with the
   read and write contract the driver relies on, injectable statuses and a record of
   every call.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_FAKE_PLATFORM_SETTINGS_H_
 #define QUOR_FAKE_PLATFORM_SETTINGS_H_

@@ -1,6 +1,9 @@
 /** @file
   The POST message protocol: a catalogue of records the test fills, and a record of
   every RegisterMessage call with copies of the two texts it was handed.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_FAKE_POST_MESSAGE_H_
 #define QUOR_FAKE_POST_MESSAGE_H_

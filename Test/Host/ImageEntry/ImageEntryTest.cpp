@@ -1,5 +1,8 @@
 // The image's entry sequence as the DXE dispatcher runs it: library constructors in
 // their order, the module entry point, the destructors after a failed entry.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "Devices/DiagnosticsBoard.h"
 #include "Driver/DriverState.h"
 #include "Sim/HostTest.h"

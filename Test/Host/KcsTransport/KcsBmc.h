@@ -9,6 +9,9 @@
 
   Every host access that breaks the handshake (a write while IBF is set, a data read
   with OBF clear, a READ before the byte was taken, ...) is recorded as a violation.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_KCS_BMC_H_
 #define QUOR_KCS_BMC_H_

@@ -1,6 +1,9 @@
 // The test bed's IPMI transport over KCS against a BMC model on the simulated bus:
 // the handshake of a transaction, what reaches the caller of a response, the bounds
 // of every wait, the error exit and retry, and what the load installs.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "KcsBmc.h"
 #include "KcsInterface.h"
 #include "Sim/HostTest.h"

@@ -1,5 +1,8 @@
 // The driver source is built in this translation unit so that every test can start
 // from the state a fresh load of the image has.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "IpmiKcsTransportDxe.cpp"
 
 extern "C" {

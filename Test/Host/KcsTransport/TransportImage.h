@@ -1,5 +1,8 @@
 /** @file
   The transport image on the host, loaded as the DXE dispatcher loads it.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_KCS_TRANSPORT_IMAGE_H_
 #define QUOR_KCS_TRANSPORT_IMAGE_H_

@@ -2,6 +2,9 @@
   A BMC behind the fake transport: the VEEPROM as FRU device 0xFE, read and written
   with Read and Write FRU Data as the IPMI specification answers them (completion
   code, count, data), the flag command's answer, and a frame that can be made to fail.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_TEST_BMC_MODEL_H_
 #define QUOR_TEST_BMC_MODEL_H_

@@ -1,5 +1,8 @@
 // The CMOS-init check of the flag command, off as built by default and switched on,
 // against a modelled BMC whose VEEPROM holds the marker and a set CMOS-init flag.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "MaintenanceCommands/BmcModel.h"
 
 extern "C" {

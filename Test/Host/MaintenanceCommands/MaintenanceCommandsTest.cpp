@@ -1,5 +1,8 @@
 // The BMC maintenance commands against a modelled BMC: their frames, the VEEPROM
 // region and CMOS-init flag, failures, and the notices on the serial console.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "MaintenanceCommands/BmcModel.h"
 #include "SerialConsole/ConsolePaths.h"
 

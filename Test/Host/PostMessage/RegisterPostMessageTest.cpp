@@ -1,5 +1,8 @@
 // POST message registration: the record found, the texts composed, and who owns the
 // two buffers afterwards.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "Fakes/FakePostMessage.h"
 #include "Sim/HostTest.h"
 

@@ -1,6 +1,9 @@
 // The BMC-reset step before the reboot on a platform built with the firmware-reset
 // option: table clear (only once a full-reset flag was seen), firmware-update reset,
 // ten seconds for the BMC to come back, then the usual notice and cold reset.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "ResetPlatform.h"
 
 extern "C" {

@@ -1,5 +1,8 @@
 // The defaults appliers: the calls made on the two defaults protocols, the requester
 // device path, and the boot-order mark.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "ResetPlatform.h"
 
 namespace {

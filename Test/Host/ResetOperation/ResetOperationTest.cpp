@@ -1,5 +1,8 @@
 // The reset operation end to end: what the BMC, the platform protocols, the console
 // and the machine see for each flag and each failure.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "ResetPlatform.h"
 
 namespace {

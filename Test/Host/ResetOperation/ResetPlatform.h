@@ -1,6 +1,9 @@
 /** @file
   A platform for the reset operation: the BMC behind a scripted transport, the four
   platform protocols as fakes writing one shared call log, and the driver published.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_RESET_PLATFORM_H_
 #define QUOR_RESET_PLATFORM_H_

@@ -2,6 +2,9 @@
   Console device paths as a platform's "ConOut" holds them (a graphics console on a
   PCI video device, terminals on legacy serial ports), and console devices installed
   with those paths in the simulated protocol database.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_TEST_CONSOLE_PATHS_H_
 #define QUOR_TEST_CONSOLE_PATHS_H_

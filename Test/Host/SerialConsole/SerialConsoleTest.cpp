@@ -1,5 +1,8 @@
 // The serial-console notice: which console device of "ConOut" gets the text, and
 // "ConOut" data that is no device path, read from exactly sized pool buffers.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "SerialConsole/ConsolePaths.h"
 #include "Sim/Char16.h"
 

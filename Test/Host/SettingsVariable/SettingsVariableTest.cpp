@@ -1,4 +1,7 @@
 // Settings variables through the platform settings protocol and the BMC support level.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "Fakes/FakePlatformSettings.h"
 #include "Sim/Char16.h"
 #include "Sim/HostTest.h"

@@ -2,6 +2,9 @@
   A DebugLib instance for host tests of code that only issues debug output: every
   message and assertion report is recorded instead of written to UARTs. Prints and
   assertions follow PcdDebugPropertyMask-like switches the test may change.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_DEBUG_RECORDER_H_
 #define QUOR_DEBUG_RECORDER_H_

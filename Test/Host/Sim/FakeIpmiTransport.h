@@ -1,6 +1,9 @@
 /** @file
   A scriptable IPMI transport: records every frame it is handed and answers with a
   scripted status and response bytes.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_FAKE_IPMI_TRANSPORT_H_
 #define QUOR_FAKE_IPMI_TRANSPORT_H_

@@ -2,6 +2,9 @@
   Fixture of every host test: a fresh simulated platform, the build settings as the
   test found them put back at its end, and a failure when the code under test leaves
   a pool buffer behind or frees one it does not own.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_HOST_TEST_H_
 #define QUOR_HOST_TEST_H_

@@ -2,6 +2,9 @@
   Copies of module globals and build settings, taken when a fixture starts and
   written back when it ends (or on Restore), so that tests put back whatever values
   the code had at load without naming those values again.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_SIM_SAVED_STATE_H_
 #define QUOR_SIM_SAVED_STATE_H_

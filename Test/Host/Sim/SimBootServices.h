@@ -1,6 +1,9 @@
 /** @file
   Boot services of the simulated platform: a real protocol database, tracked pool
   memory, recorded Stall and TPL changes, and failures that a test can inject.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_SIM_BOOT_SERVICES_H_
 #define QUOR_SIM_BOOT_SERVICES_H_

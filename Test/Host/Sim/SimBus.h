@@ -5,6 +5,9 @@
 
   A device claims an access by returning true; an I/O read nobody claims reads all
   ones, as on a real bus with no device behind the address.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_SIM_BUS_H_
 #define QUOR_SIM_BUS_H_

@@ -1,5 +1,8 @@
 /** @file
   A Simple Text Output device that records every OutputString call.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_SIM_CONSOLE_H_
 #define QUOR_SIM_CONSOLE_H_

@@ -1,6 +1,9 @@
 /** @file
   One simulated platform per test: system table, boot and runtime services, the
   console, the hardware bus. Constructing it fills gImageHandle, gST, gBS and gRT.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_SIM_PLATFORM_H_
 #define QUOR_SIM_PLATFORM_H_

@@ -1,6 +1,9 @@
 /** @file
   Pool memory of the simulated platform: every buffer is tracked so that a test can
   fail on a leak, and the Nth allocation can be made to fail.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_SIM_POOL_H_
 #define QUOR_SIM_POOL_H_

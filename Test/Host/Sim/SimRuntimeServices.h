@@ -1,6 +1,9 @@
 /** @file
   Runtime services of the simulated platform: variables kept in memory and a recorded
   ResetSystem that leaves the code under test the way a real reset would.
+
+  Copyright (c) 2026, Quor Systems. All rights reserved.
+  SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
 #ifndef QUOR_SIM_RUNTIME_SERVICES_H_
 #define QUOR_SIM_RUNTIME_SERVICES_H_

@@ -1,4 +1,7 @@
 // Checks of the simulated platform itself, where a fault would hide faults elsewhere.
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "Sim/HostTest.h"
 
 extern "C" {
