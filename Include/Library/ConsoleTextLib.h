@@ -17,17 +17,40 @@ extern "C" {
 #include <Uefi.h>
 
 
-// Formats Format (PrintLib syntax, %r for a status in words) and prints it wrapped.
-// Returns the number of lines output.
+/**
+  Formats a text and prints it on the console, wrapped.
+
+  @param[in] Format  PrintLib format (%r prints a status in words), then its
+                     arguments. The text is cut at 255 characters.
+
+  @return The number of lines handed to OutputString; 0 without a console. Takes no
+          pool; a console that cannot show the text changes nothing else.
+**/
 UINT32 EFIAPI ConsolePrint (IN CONST CHAR16 *Format, ...);
 
-// Prints Text wrapped; returns the number of OutputString calls made for it, 0 when
-// wrapping is off or there is no console.
+/**
+  Prints a text on the console, wrapped at the console width.
+
+  @param[in] Text  The NUL-terminated text; each line feed becomes CR LF.
+
+  @return The number of OutputString calls made for it: 0 when wrapping is off (the
+          text then goes out unchanged) or when there is no console or text.
+**/
 UINT32 EFIAPI PrintWrappedText (IN CONST CHAR16 *Text);
 
-// Prints Text unchanged on the serial console only. EFI_UNSUPPORTED when "ConOut" is
-// missing, not a valid device path or names no UART console; otherwise the status
-// of the lookups or of OutputString.
+/**
+  Prints a text unchanged on the serial console only: the console-out device whose
+  "ConOut" instance passes through a UART.
+
+  @param[in] Text  The NUL-terminated text.
+
+  @retval EFI_SUCCESS      Printed.
+  @retval EFI_UNSUPPORTED  "ConOut" is missing, is not a valid device path or names
+                           no UART console; nothing printed.
+  @retval Other            The status of the device lookup or of OutputString.
+
+  Every pool buffer it takes is released before it returns.
+**/
 EFI_STATUS EFIAPI PrintToSerialConsole (IN CONST CHAR16 *Text);
 
 

@@ -17,11 +17,27 @@ extern "C" {
 #include <Library/DebugPrintErrorLevelLib.h>
 
 
-// Settles the level from a preset or the debug-level HOB, installs the Debug Mask
-// protocol on ImageHandle and makes the first level query. Returns the status of
-// the installation.
+/**
+  Library constructor: settles the level from a preset or the debug-level HOB,
+  installs the EFI Debug Mask protocol on ImageHandle and makes the first level
+  query.
+
+  @param[in] ImageHandle  The image's handle, which gets the protocol.
+  @param[in] SystemTable  The system table (its HOB list and boot services).
+
+  @retval EFI_SUCCESS            The protocol is installed.
+  @retval EFI_INVALID_PARAMETER  SystemTable is NULL; nothing installed.
+  @retval Other                  The status of the installation; the level found is
+                                 kept all the same.
+**/
 EFI_STATUS EFIAPI DebugLevelConstructor (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
-// Uninstalls the Debug Mask protocol from ImageHandle.
+
+/**
+  Library destructor: uninstalls the Debug Mask protocol from ImageHandle.
+
+  @retval EFI_INVALID_PARAMETER  SystemTable is NULL; nothing uninstalled.
+  @retval Other                  The status of the uninstallation; the level is kept.
+**/
 EFI_STATUS EFIAPI DebugLevelDestructor (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
 
 

@@ -16,8 +16,17 @@ extern "C" {
 #include <Library/SerialPortLib.h>
 
 
-// Library constructor: initialises the debug UARTs; returns SerialPortInitialize's
-// status. Neither argument is used.
+/**
+  Library constructor: opens the chipset decode and the Super I/O UARTs through the
+  platform hook, then programs both debug UARTs at the CMOS-selected rate.
+
+  @param[in] ImageHandle  Not used.
+  @param[in] SystemTable  Not used.
+
+  @retval EFI_SUCCESS       Both UARTs are programmed.
+  @retval EFI_DEVICE_ERROR  No usable UART is configured; none is programmed.
+  @retval Other             The platform hook's status; no UART is programmed.
+**/
 EFI_STATUS EFIAPI DebugSerialPortLibConstructor (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
 
 

@@ -18,11 +18,20 @@ extern "C" {
 // Longest message identifier a catalogue record may carry, in characters.
 #define POST_MESSAGE_ID_MAX_LENGTH  8
 
-// Finds the first catalogue record with MessageNumber and registers its composed text
-// ("<id>: <text><suffix>") under a copy of its identifier. Returns the status of the
-// registration, the lookup's status when the protocol or catalogue fails, or
-// EFI_BAD_BUFFER_SIZE (nothing registered) for an identifier longer than
-// POST_MESSAGE_ID_MAX_LENGTH characters.
+/**
+  Finds the first catalogue record with MessageNumber and registers its composed
+  text ("<id>: <text><suffix>") under a copy of its identifier.
+
+  @param[in] MessageNumber  The message's number in the platform's catalogue.
+
+  @retval EFI_SUCCESS          Registered.
+  @retval EFI_BAD_BUFFER_SIZE  The identifier is longer than POST_MESSAGE_ID_MAX_LENGTH
+                               characters; nothing registered.
+  @retval Other                The status of the protocol lookup, of the catalogue
+                               (nothing registered) or of the registration.
+
+  The texts of a transient message are released before it returns, on every path.
+**/
 EFI_STATUS EFIAPI RegisterPostMessage (IN UINT32 MessageNumber);
 
 

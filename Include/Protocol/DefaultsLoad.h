@@ -19,7 +19,8 @@ extern "C" {
 
 typedef struct _DEFAULTS_LOAD_PROTOCOL DEFAULTS_LOAD_PROTOCOL;
 
-// Requester is the device path of the component that asks; Flags is 0.
+// Restores the platform's setup defaults. Requester is the device path of the
+// component that asks; Flags is 0. The status is the outcome of the restore.
 typedef EFI_STATUS (EFIAPI *DEFAULTS_LOAD_LOAD)(
   IN DEFAULTS_LOAD_PROTOCOL    *This,
   IN EFI_DEVICE_PATH_PROTOCOL  *Requester,

@@ -37,6 +37,10 @@ STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageId) == 16, "catalogue recor
 STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageText) == 24, "catalogue record layout");
 STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageSuffix) == 32, "catalogue record layout");
 
+// Registers message MessageNumber of MessageType with its identifier and text; the
+// driver passes 0 for both reserved arguments and the catalogue record's attribute.
+// The driver releases both texts afterwards unless the message type is one the
+// protocol keeps.
 typedef EFI_STATUS (EFIAPI *POST_MESSAGE_REGISTER)(
   IN UINT32  MessageType,
   IN UINT32  MessageNumber,
@@ -47,6 +51,8 @@ typedef EFI_STATUS (EFIAPI *POST_MESSAGE_REGISTER)(
   IN UINT8   MessageAttribute
   );
 
+// Returns the platform's catalogue: *Count records at *Table, owned by the protocol.
+// On an error the driver reads neither.
 typedef EFI_STATUS (EFIAPI *POST_MESSAGE_GET_TABLE)(
   OUT POST_MESSAGE_ENTRY  **Table,
   OUT UINTN               *Count

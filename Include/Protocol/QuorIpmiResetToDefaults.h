@@ -23,17 +23,42 @@ extern "C" {
 
 typedef struct _QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL;
 
+// The protocol's version, QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_VERSION; This is not used.
 typedef UINT32 (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_VERSION)(
   IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL  *This
   );
 
-// Applies the defaults the BMC asked for and cold-resets; returns only when no
-// request is pending (EFI_SUCCESS) or when a step failed.
+/**
+  Reads the BMC's flag and, when a return to defaults is pending, withdraws it on
+  the BMC, applies the defaults, registers POST message 137 (138 when the settings
+  defaults failed), prints "Rebooting ..." and cold-resets.
+
+  @param[in] This  The protocol (not used).
+
+  @retval EFI_SUCCESS       No request is pending; nothing changed.
+  @retval EFI_DEVICE_ERROR  The cold reset came back.
+  @retval Other             The status of the failed step: the transport lookup or
+                            the flag read (nothing changed), the withdrawal (no
+                            defaults applied), or the defaults (the request is
+                            already withdrawn). Failures are shown on the console.
+**/
 typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_RESET)(
   IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL  *This
   );
 
-// Reads the BMC's one-byte request flag (1 full reset, 2 OEM-ID defaults only).
+/**
+  Reads the BMC's one-byte request flag (1 full reset, 2 OEM-ID defaults only); the
+  first flag the BMC delivers is kept and answered from then on.
+
+  @param[in]  This  The protocol (not used).
+  @param[out] Flag  The flag.
+
+  @retval EFI_SUCCESS            *Flag written, or the BMC delivered no flag (*Flag
+                                 unchanged, not kept).
+  @retval EFI_INVALID_PARAMETER  Flag is NULL.
+  @retval Other                  The status of the transport lookup or the flag read;
+                                 *Flag unchanged.
+**/
 typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_FLAG)(
   IN  QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL  *This,
   OUT UINT8                                 *Flag

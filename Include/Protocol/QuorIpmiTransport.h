@@ -20,6 +20,11 @@ extern "C" {
 
 typedef struct _QUOR_IPMI_TRANSPORT_PROTOCOL QUOR_IPMI_TRANSPORT_PROTOCOL;
 
+// Sends RequestSize bytes of RequestData as one request (NetFn, LUN, Command) and
+// writes the response into ResponseData: byte 0 the completion code, then the data.
+// *ResponseSize is the buffer's size on entry and may be set to the size delivered.
+// An error status means no usable response; the driver then reads no response byte
+// but the completion code it shows in its debug output.
 typedef EFI_STATUS (EFIAPI *QUOR_IPMI_SEND_COMMAND)(
   IN     QUOR_IPMI_TRANSPORT_PROTOCOL  *This,
   IN     UINT8                         NetFn,
