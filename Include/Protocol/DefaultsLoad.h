@@ -14,8 +14,10 @@ extern "C" {
 #include <Uefi.h>
 
 
+// clang-format off
 #define DEFAULTS_LOAD_PROTOCOL_GUID \
   { 0x040D2B3F, 0x0FAE, 0x47D7, { 0x9D, 0x6C, 0xBF, 0xA2, 0x88, 0x26, 0xA5, 0x55 } }
+// clang-format on
 
 typedef struct _DEFAULTS_LOAD_PROTOCOL DEFAULTS_LOAD_PROTOCOL;
 

@@ -14,8 +14,10 @@ extern "C" {
 #include <Uefi.h>
 
 
+// clang-format off
 #define OEM_ID_DEFAULTS_PROTOCOL_GUID \
   { 0xE8DEEEB0, 0x8804, 0x4CB9, { 0xA2, 0x29, 0x08, 0xD4, 0xF3, 0xB5, 0x9E, 0x12 } }
+// clang-format on
 
 typedef struct _OEM_ID_DEFAULTS_PROTOCOL OEM_ID_DEFAULTS_PROTOCOL;
 

@@ -15,8 +15,10 @@ extern "C" {
 #include <Uefi.h>
 
 
+// clang-format off
 #define POST_MESSAGE_PROTOCOL_GUID \
   { 0xB233061C, 0xA140, 0x43BF, { 0xB1, 0x27, 0x22, 0xD9, 0x3A, 0xA6, 0x02, 0xA7 } }
+// clang-format on
 
 // Message type whose composed texts the registering driver frees after the call.
 #define POST_MESSAGE_TYPE_TRANSIENT  5

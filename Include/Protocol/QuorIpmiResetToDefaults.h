@@ -15,8 +15,10 @@ extern "C" {
 #include <Uefi.h>
 
 
+// clang-format off
 #define QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_GUID \
   { 0x4CBC1281, 0xD138, 0x4C26, { 0xAD, 0xB8, 0xED, 0x77, 0x07, 0x3F, 0xC1, 0x9D } }
+// clang-format on
 
 // Version that GetVersion reports: 1.0.0.0.
 #define QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_VERSION  0x01000000

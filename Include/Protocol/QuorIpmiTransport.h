@@ -15,8 +15,10 @@ extern "C" {
 #include <Uefi.h>
 
 
+// clang-format off
 #define QUOR_IPMI_TRANSPORT_PROTOCOL_GUID \
   { 0xD5CEF563, 0x1289, 0x4677, { 0xA5, 0x92, 0xB9, 0xB6, 0x12, 0xB9, 0x44, 0xF9 } }
+// clang-format on
 
 typedef struct _QUOR_IPMI_TRANSPORT_PROTOCOL QUOR_IPMI_TRANSPORT_PROTOCOL;
 
