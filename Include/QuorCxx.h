@@ -19,8 +19,10 @@ extern "C" {
 
 // Assertion reports spell a null pointer as C does, "((void *) 0)", whatever the C++
 // compiler's own NULL; code assigns nullptr.
+// clang-format off
 #undef NULL
 #define NULL  ((VOID *) 0)
+// clang-format on
 
 // The source file name as MdePkg's assertion macros record it: clang gives the file's
 // base name, other compilers the path the build passed.

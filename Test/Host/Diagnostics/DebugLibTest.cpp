@@ -113,7 +113,8 @@ TEST_F (DebugLibTest, StatusAssertionAtLevelZeroWritesOnlyTheReport)
   StartDebugLevel (0);
   EFI_STATUS Status = EFI_NOT_FOUND;
 
-  ASSERT_EFI_ERROR (Status); UINTN Line = __LINE__;
+  UINTN Line = __LINE__ + 1;
+  ASSERT_EFI_ERROR (Status);
 
   EXPECT_EQ (Output (), Report (__FILE__, Line, "!EFI_ERROR (Status)"));
   EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
@@ -125,7 +126,8 @@ TEST_F (DebugLibTest, StatusAssertionWithAllLevelsWritesStatusInWords)
   StartDebugLevel (0xFFFFFFFF);
   EFI_STATUS Status = EFI_NOT_FOUND;
 
-  ASSERT_EFI_ERROR (Status); UINTN Line = __LINE__;
+  UINTN Line = __LINE__ + 1;
+  ASSERT_EFI_ERROR (Status);
 
   EXPECT_EQ (Output (), "\r\nASSERT_EFI_ERROR (Status = Not Found)\r\n" + Report (__FILE__, Line, "!EFI_ERROR (Status)"));
   EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
@@ -170,7 +172,8 @@ TEST_F (DebugLibTest, AssertionIsReportedBeforeTheLevelConstructor)
   int Value = 0;
 
   DEBUG ((DEBUG_ERROR, "dropped\n"));
-  ASSERT (Value != 0); UINTN Line = __LINE__;
+  UINTN Line = __LINE__ + 1;
+  ASSERT (Value != 0);
 
   EXPECT_EQ (Output (), Report (__FILE__, Line, "Value != 0"));
   EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
@@ -205,7 +208,8 @@ TEST_P (PropertyMaskTest, ActionAfterReportFollowsTheMask)
   _gPcd_FixedAtBuild_PcdDebugPropertyMask = GetParam ().Mask;
 
   int Answer = 41;
-  ASSERT (Answer == 42); UINTN Line = __LINE__;
+  UINTN Line = __LINE__ + 1;
+  ASSERT (Answer == 42);
 
   EXPECT_EQ (Output (), Report (__FILE__, Line, "Answer == 42"));
   EXPECT_EQ (Platform.Bus.Breakpoints, GetParam ().Breakpoints);
