@@ -35,14 +35,13 @@ extern "C" {
 #include <Library/BaseLib.h>
 #include <Library/BaseMemoryLib.h>
 #include <Library/TestBedCommonLib.h>
+#include <IndustryStandard/IpmiNetFnApp.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/QuorIpmiTransport.h>
 }
 
 namespace {
 
-constexpr UINT8 kNetFnApp          = 0x06;
-constexpr UINT8 kCmdGetDeviceId    = 0x01;
 constexpr UINT8 kCcTimeout         = 0xC3;
 constexpr UINT8 kCcBmcInitializing = 0xD2;
 
@@ -163,7 +162,7 @@ BOOLEAN ProbeBmc (VOID)
   UINT8      Response[16];
   UINT8      Size   = sizeof (Response);
   BOOLEAN    Unanswered;
-  EFI_STATUS Status = SendCommand (kNetFnApp, 0, kCmdGetDeviceId, nullptr, 0, Response, &Size, &Unanswered);
+  EFI_STATUS Status = SendCommand (IPMI_NETFN_APP, 0, IPMI_APP_GET_DEVICE_ID, nullptr, 0, Response, &Size, &Unanswered);
   if (EFI_ERROR (Status) || Size < 12) {
     TestBedResult ("KCS BMC does not answer Get Device ID: status=%r cc=0x%02x\n", Status,
                    Size != 0 ? Response[0] : 0);

@@ -18,6 +18,7 @@ extern "C" {
 #include <Library/TestBedCommonLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
+#include <IndustryStandard/IpmiNetFnStorage.h>
 #include <Protocol/PostMessage.h>
 #include <Protocol/QuorIpmiTransport.h>
 }
@@ -39,8 +40,6 @@ UINTN mCatalogueCount = ARRAY_SIZE (mCatalogue);
 
 // The SEL record of a POST message: OEM timestamped (type 0xC0; the BMC writes the
 // time stamp), the platform's manufacturer ID, the message number, type and attribute.
-constexpr UINT8  kNetFnStorage           = 0x0A;
-constexpr UINT8  kCmdAddSelEntry         = 0x44;
 constexpr UINT8  kSelRecordOemTimestamp  = 0xC0;
 constexpr UINT32 kSelManufacturerId      = 0x005155;
 constexpr UINT8  kSelRecordSize          = 16;
@@ -66,7 +65,7 @@ VOID ForwardToSel (UINT32 MessageType, UINT32 MessageNumber, UINT8 MessageAttrib
   };
   UINT8       Response[3] = { 0xFF, 0x00, 0x00 };
   UINT8       ResponseSize = sizeof (Response);
-  EFI_STATUS  Status = Transport->SendIpmiCommand (Transport, kNetFnStorage, 0, kCmdAddSelEntry, Record,
+  EFI_STATUS  Status = Transport->SendIpmiCommand (Transport, IPMI_NETFN_STORAGE, 0, IPMI_STORAGE_ADD_SEL_ENTRY, Record,
                                                    sizeof (Record), Response, &ResponseSize);
   if (EFI_ERROR (Status) || (ResponseSize < 1) || (Response[0] != 0x00)) {
     TestBedLog ("POSTMSG sel number=%u failed status=%r cc=0x%02x", MessageNumber, Status,

@@ -39,6 +39,7 @@ extern "C" {
 #include <Library/BaseMemoryLib.h>
 #include <Library/PrintLib.h>
 #include <Library/TestBedCommonLib.h>
+#include <IndustryStandard/IpmiNetFnApp.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/LoadedImage.h>
 #include <Protocol/QuorIpmiResetToDefaults.h>
@@ -54,8 +55,6 @@ constexpr UINTN kMaxWord = 16;
 constexpr UINTN  kBenchDefaultCount = 15;
 constexpr UINTN  kBenchMaxCount     = 64;
 constexpr UINT64 kBenchGoalPermille = 1100;
-constexpr UINT8  kNetFnApp          = 0x06;
-constexpr UINT8  kCmdGetDeviceId    = 0x01;
 
 // Next word of Options into Word (cut to kMaxWord - 1 characters); FALSE at the end.
 BOOLEAN NextWord (CONST CHAR16 **Cursor, CONST CHAR16 *End, CHAR8 *Word)
@@ -150,7 +149,7 @@ VOID RunBench (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol, UINTN Count)
     UINT8 Response[32];
     UINT8 ResponseSize = sizeof (Response);
     Start  = AsmReadTsc ();
-    Status = Transport->SendIpmiCommand (Transport, kNetFnApp, 0, kCmdGetDeviceId, nullptr, 0, Response, &ResponseSize);
+    Status = Transport->SendIpmiCommand (Transport, IPMI_NETFN_APP, 0, IPMI_APP_GET_DEVICE_ID, nullptr, 0, Response, &ResponseSize);
     UINT64 Elapsed = AsmReadTsc () - Start;
     if (EFI_ERROR (Status)) {
       Failed++;
