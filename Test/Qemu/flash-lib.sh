@@ -41,22 +41,9 @@ fl_setup() {
 }
 
 fl_boot() {
-  local name=$1 before=0 start
+  local name=$1
   shift
-  TB_OUT=$TB_WORK/$name
-  TB_LOG=$TB_OUT/debugcon.log
-  TB_BMC_LOG=$TB_OUT/bmc-commands.log
-  [[ -z $TB_BMC_STATE ]] || before=$(tb_bmc_log_lines)
-  start=$(date +%s%N)
-  TB_RC=0
-  "$TB_TOP/scripts/run-flash" --firmware "$FL_FIRMWARE" --drive "$FL_DRIVE" --out "$TB_OUT" \
-    --timeout "${TB_BOOT_TIMEOUT:-90}" "$@" >"$TB_WORK/$name.run-flash.log" 2>&1 || TB_RC=$?
-  TB_MS=$((($(date +%s%N) - start) / 1000000))
-  : >"$TB_BMC_LOG"
-  if [[ -n $TB_BMC_STATE && -f $TB_BMC_STATE/commands.log ]]; then
-    tail -n +"$((before + 1))" "$TB_BMC_STATE/commands.log" >"$TB_BMC_LOG"
-  fi
-  echo "[$TB_NAME] boot '$name': run-flash exit $TB_RC in ${TB_MS} ms"
+  tb_run "$name" run-flash --firmware "$FL_FIRMWARE" --drive "$FL_DRIVE" "$@"
 }
 
 fl_boot_count() {

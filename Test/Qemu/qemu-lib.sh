@@ -116,25 +116,37 @@ tb_plan() {
   cat >"$TB_WORK/plan.txt"
 }
 
-# tb_boot NAME [run-qemu options]: one QEMU run, bounded by run-qemu's time-out.
-tb_boot() {
-  local name=$1 before=0 start
-  shift
+# tb_run NAME RUNNER [options]: one QEMU run by RUNNER (scripts/run-qemu or
+# scripts/run-flash), bounded by its time-out; sets TB_RC, TB_MS, TB_OUT, TB_LOG and
+# TB_BMC_LOG (the simulator's command-log lines of the run, command fields only) and
+# TB_BMC_LOG_FULL (the same lines whole, with their time stamp and channel).
+tb_run() {
+  local name=$1 runner=$2 before=0 start
+  shift 2
   TB_OUT=$TB_WORK/$name
   TB_LOG=$TB_OUT/debugcon.log
   TB_BMC_LOG=$TB_OUT/bmc-commands.log
+  TB_BMC_LOG_FULL=$TB_OUT/bmc-commands-full.log
   [[ -z $TB_BMC_STATE ]] || before=$(tb_bmc_log_lines)
   start=$(date +%s%N)
   TB_RC=0
-  "$TB_TOP/scripts/run-qemu" --images "$TB_IMAGES" --plan "$TB_WORK/plan.txt" --out "$TB_OUT" \
-    --timeout "${TB_BOOT_TIMEOUT:-90}" "$@" >"$TB_WORK/$name.run-qemu.log" 2>&1 || TB_RC=$?
+  "$TB_TOP/scripts/$runner" --out "$TB_OUT" --timeout "${TB_BOOT_TIMEOUT:-90}" "$@" \
+    >"$TB_WORK/$name.$runner.log" 2>&1 || TB_RC=$?
   TB_MS=$((($(date +%s%N) - start) / 1000000))
-  : >"$TB_BMC_LOG"
+  : >"$TB_BMC_LOG_FULL"
   if [[ -n $TB_BMC_STATE && -f $TB_BMC_STATE/commands.log ]]; then
-    # The command fields only: the time stamp and channel at the end of each line go.
-    tail -n +"$((before + 1))" "$TB_BMC_STATE/commands.log" | sed -E 's/ time=[^ ]+ channel=[^ ]+$//' >"$TB_BMC_LOG"
+    tail -n +"$((before + 1))" "$TB_BMC_STATE/commands.log" >"$TB_BMC_LOG_FULL"
   fi
-  echo "[$TB_NAME] boot '$name': run-qemu exit $TB_RC in ${TB_MS} ms"
+  # The command fields only: the time stamp and channel at the end of each line go.
+  sed -E 's/ time=[^ ]+ channel=[^ ]+$//' "$TB_BMC_LOG_FULL" >"$TB_BMC_LOG"
+  echo "[$TB_NAME] boot '$name': $runner exit $TB_RC in ${TB_MS} ms"
+}
+
+# tb_boot NAME [run-qemu options]: one run of Debian's OVMF with the test-bed loader.
+tb_boot() {
+  local name=$1
+  shift
+  tb_run "$name" run-qemu --images "$TB_IMAGES" --plan "$TB_WORK/plan.txt" "$@"
 }
 
 # --- checks -------------------------------------------------------------------
