@@ -8,12 +8,7 @@
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -u
 source_dir=$(cd "$1" && pwd)
-passed=0 failed=0
-check () {  # check NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-  else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -36,5 +31,4 @@ else
   check "the GCC5 build succeeds" false
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_summary

@@ -11,12 +11,7 @@
 set -u
 source_dir=$1 build_dir=$2
 debug_dir=$build_dir/DEBUG/images release_dir=$build_dir/RELEASE/images
-passed=0 failed=0
-check () {  # check NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-  else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 image=QuorIpmiResetToDefaultsDxe.efi
 
 for dir in "$debug_dir" "$release_dir" "$debug_dir/bmc-options" "$release_dir/bmc-options"; do
@@ -77,5 +72,4 @@ else
   check "the rebuild succeeds" false
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_summary

@@ -10,12 +10,7 @@
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -u
 source_dir=$(cd "$1" && pwd)
-passed=0 failed=0
-check () {  # check NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); echo "ok   $name"
-  else failed=$((failed + 1)); echo "FAIL $name"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 
 edk2=$("$source_dir/scripts/install-edk2" | tail -n 1)
 work=$(mktemp -d)
@@ -94,5 +89,4 @@ else
   check "the platform build succeeds" false
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_summary
