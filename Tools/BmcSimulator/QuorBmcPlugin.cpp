@@ -13,6 +13,9 @@
 //                  netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 01 time=2026-12-24T10:15:05.123Z channel=lan
 //                  (lower-case hex; req= or rsp= may be empty; time in UTC; channel
 //                  lan, system-interface or the channel number)
+//
+// Copyright (c) 2026, Quor Systems. All rights reserved.
+// SPDX-License-Identifier: BSD-2-Clause-Patent
 
 extern "C" {
 #include <OpenIPMI/serv.h>

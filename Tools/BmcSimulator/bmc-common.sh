@@ -1,6 +1,9 @@
 # shellcheck shell=bash
 # Shared by scripts/bmc-sim and scripts/bmc-request (sourced, not run).
 # Needs BMC_TOOL_DIR set to this folder.
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
 
 bmc_die() {
   echo "${0##*/}: $*" >&2
