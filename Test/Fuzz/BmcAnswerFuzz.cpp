@@ -136,17 +136,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   bool  Delivered  = !ReadFailed && Byte (0, 1) == 0;
   UINT8 Flag       = Byte (0, 2);
   if (CmosInitCheck && Delivered) {
-    FUZZ_CHECK (IsFru (1, IPMI_CMD_READ_FRU_DATA, Bytes ({ 0xFE, 0xF8, 0x0F, 8 })), "the marker is read");
+    FUZZ_CHECK (IsFru (1, IPMI_STORAGE_READ_FRU_DATA, Bytes ({ 0xFE, 0xF8, 0x0F, 8 })), "the marker is read");
     ReadFailed = EFI_ERROR (Replies[1].Status);
     bool Marker = !ReadFailed && Byte (1, 1) >= 8;
     for (size_t At = 0; At < 7 && Marker; At++) {
       Marker = Byte (1, 2 + At) == (UINT8)"COMMON"[At];
     }
     if (Marker) {
-      FUZZ_CHECK (IsFru (2, IPMI_CMD_READ_FRU_DATA, Bytes ({ 0xFE, 0xF7, 0x0F, 1 })), "the CMOS-init flag is read");
+      FUZZ_CHECK (IsFru (2, IPMI_STORAGE_READ_FRU_DATA, Bytes ({ 0xFE, 0xF7, 0x0F, 1 })), "the CMOS-init flag is read");
       ReadFailed = EFI_ERROR (Replies[2].Status);
       if (!ReadFailed && Byte (2, 1) >= 1 && Byte (2, 2) == 0xCC) {
-        FUZZ_CHECK (IsFru (3, IPMI_CMD_WRITE_FRU_DATA, Bytes ({ 0xFE, 0xF7, 0x0F, 0 })), "the CMOS-init flag is cleared");
+        FUZZ_CHECK (IsFru (3, IPMI_STORAGE_WRITE_FRU_DATA, Bytes ({ 0xFE, 0xF7, 0x0F, 0 })), "the CMOS-init flag is cleared");
         ReadFailed = EFI_ERROR (Replies[3].Status);
         Flag       = 1;
       }

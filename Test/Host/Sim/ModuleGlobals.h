@@ -16,8 +16,4 @@ extern "C" {
 #include "SettingsVariableLibInternal.h"
 }
 
-// The storage commands by the names test code has used for them.
-#define IPMI_CMD_READ_FRU_DATA   IPMI_STORAGE_READ_FRU_DATA
-#define IPMI_CMD_WRITE_FRU_DATA  IPMI_STORAGE_WRITE_FRU_DATA
-
 #endif
