@@ -17,13 +17,13 @@ extern "C" {
 #include <Library/IoLib.h>
 }
 
-#define CMOS_INDEX_PORT  0x70
-#define CMOS_DATA_PORT   0x71
+#define CMOS_INDEX_PORT 0x70
+#define CMOS_DATA_PORT  0x71
 
 // Debug baud rate: bits 2:1 select the rate.
-#define CMOS_DEBUG_BAUD_INDEX  0x6F
+#define CMOS_DEBUG_BAUD_INDEX 0x6F
 // Debug print level, least significant byte first: 0x7A, 0x7B, 0x7C, 0x7D.
-#define CMOS_DEBUG_LEVEL_INDEX  0x7A
+#define CMOS_DEBUG_LEVEL_INDEX 0x7A
 
 // Reads CMOS byte Index (below 0x80: bit 7 of the index port stays clear, so NMI
 // stays enabled).

@@ -26,15 +26,15 @@ extern "C" {
 
 // The source file name as MdePkg's assertion macros record it: clang gives the file's
 // base name, other compilers the path the build passed.
-#if defined (__clang__) && defined (__FILE_NAME__)
-#define QUOR_SOURCE_FILE  __FILE_NAME__
+#if defined(__clang__) && defined(__FILE_NAME__)
+#define QUOR_SOURCE_FILE __FILE_NAME__
 #else
-#define QUOR_SOURCE_FILE  __FILE__
+#define QUOR_SOURCE_FILE __FILE__
 #endif
 
 // A text literal as the CHAR16 string that EDK2 interfaces take: CHAR16 is UINT16
 // there, a u"..." literal has the same UCS-2 code units. QUOR_TEXT ("Rebooting").
-#define QUOR_TEXT(Literal)  (reinterpret_cast<CHAR16 *>(const_cast<char16_t *>(u"" Literal)))
+#define QUOR_TEXT(Literal) (reinterpret_cast<CHAR16 *> (const_cast<char16_t *> (u"" Literal)))
 
 static_assert (sizeof (char16_t) == sizeof (CHAR16), "UCS-2 code units");
 
@@ -42,21 +42,28 @@ static_assert (sizeof (char16_t) == sizeof (CHAR16), "UCS-2 code units");
 template <typename T>
 class PoolBuffer {
 public:
-  explicit PoolBuffer (VOID *Buffer = nullptr) : mBuffer (static_cast<T *>(Buffer)) {}
+  explicit PoolBuffer (VOID *Buffer = nullptr)
+      : mBuffer (static_cast<T *> (Buffer)) {}
   ~PoolBuffer () { Reset (); }
-  PoolBuffer (const PoolBuffer &) = delete;
+  PoolBuffer (const PoolBuffer &)            = delete;
   PoolBuffer &operator= (const PoolBuffer &) = delete;
 
-  T *Get () const { return mBuffer; }
-  T &operator[] (UINTN Index) const { return mBuffer[Index]; }
+  T   *Get () const { return mBuffer; }
+  T   &operator[] (UINTN Index) const { return mBuffer[Index]; }
   bool IsNull () const { return mBuffer == nullptr; }
   // Gives the buffer up without freeing it.
-  T *Release () { T *Buffer = mBuffer; mBuffer = nullptr; return Buffer; }
-  void Reset (VOID *Buffer = nullptr) {
+  T *Release ()
+  {
+    T *Buffer = mBuffer;
+    mBuffer   = nullptr;
+    return Buffer;
+  }
+  void Reset (VOID *Buffer = nullptr)
+  {
     if (mBuffer != nullptr) {
       FreePool (mBuffer);
     }
-    mBuffer = static_cast<T *>(Buffer);
+    mBuffer = static_cast<T *> (Buffer);
   }
 
 private:

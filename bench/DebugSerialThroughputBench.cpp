@@ -12,13 +12,12 @@
 #include <vector>
 
 
-
 namespace {
 
 struct Setting {
-  UINT8   Cmos;
-  UINT32  LineRate;
-  UINTN   Writes;
+  UINT8  Cmos;
+  UINT32 LineRate;
+  UINTN  Writes;
 };
 
 bool Measure (const Setting &Run)
@@ -41,16 +40,16 @@ bool Measure (const Setting &Run)
       std::printf ("short write\n");
       return false;
     }
-    Bus.Log.clear ();                        // keeps the access record small
+    Bus.Log.clear ();  // keeps the access record small
   }
   UINT64 CallsNs = Bus.NowNs - Begin;
   UINT8  Flush   = 0;
   SerialPortWrite (&Flush, 0);
 
   for (Uart16550 *Uart : { &Board.UartA, &Board.UartB }) {
-    UINT64 Bytes   = Uart->Transmitted.size ();
-    UINT64 LineNs  = Uart->Transmitted.back ().DoneNs - Uart->Transmitted.front ().StartNs;
-    double Rate    = (double)Bytes * 10.0 * 1e9 / (double)LineNs;
+    UINT64 Bytes  = Uart->Transmitted.size ();
+    UINT64 LineNs = Uart->Transmitted.back ().DoneNs - Uart->Transmitted.front ().StartNs;
+    double Rate   = (double)Bytes * 10.0 * 1e9 / (double)LineNs;
     std::printf ("UART 0x%03llX at %6u bit/s: %6llu bytes in %8.4f s line time (%8.4f s in calls), "
                  "%9.1f bit/s = %.4f of line rate, overruns %llu\n",
                  (unsigned long long)Uart->Base (), Run.LineRate, (unsigned long long)Bytes, LineNs / 1e9,

@@ -42,7 +42,7 @@ extern "C" {
 EFI_STATUS EFIAPI ApplySettingsDefaults (VOID)
 {
   DEFAULTS_LOAD_PROTOCOL *DefaultsLoad;
-  EFI_STATUS             Status = gBS->LocateProtocol (&gDefaultsLoadProtocolGuid, nullptr, (VOID **)&DefaultsLoad);
+  EFI_STATUS              Status = gBS->LocateProtocol (&gDefaultsLoadProtocolGuid, nullptr, (VOID **)&DefaultsLoad);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -54,25 +54,24 @@ EFI_STATUS EFIAPI ApplySettingsDefaults (VOID)
   CopyMem (Requester.Get () + OFFSET_OF (VENDOR_DEVICE_PATH, Guid), &gEfiCallerIdGuid, sizeof (EFI_GUID));
 
   // What the platform makes of the request is its own affair.
-  (VOID)DefaultsLoad->LoadDefaults (DefaultsLoad, (EFI_DEVICE_PATH_PROTOCOL *)Requester.Get (), 0);
+  (VOID) DefaultsLoad->LoadDefaults (DefaultsLoad, (EFI_DEVICE_PATH_PROTOCOL *)Requester.Get (), 0);
   Requester.Reset ();
 
   UINT8 ApplyBootOrderDefaults = 1;
-  (VOID)SetSettingsVariable (QUOR_TEXT ("ApplyBootOrderDefaults"), &ApplyBootOrderDefaults, sizeof (ApplyBootOrderDefaults));
+  (VOID) SetSettingsVariable (QUOR_TEXT ("ApplyBootOrderDefaults"), &ApplyBootOrderDefaults, sizeof (ApplyBootOrderDefaults));
   return EFI_SUCCESS;
 }
 
 EFI_STATUS EFIAPI ApplyOemIdDefaults (VOID)
 {
   OEM_ID_DEFAULTS_PROTOCOL *OemIdDefaults;
-  EFI_STATUS               Status = gBS->LocateProtocol (&gOemIdDefaultsProtocolGuid, nullptr, (VOID **)&OemIdDefaults);
+  EFI_STATUS                Status = gBS->LocateProtocol (&gOemIdDefaultsProtocolGuid, nullptr, (VOID **)&OemIdDefaults);
   // Only a plain success counts: a warning is returned as it stands.
   if (Status != EFI_SUCCESS) {
     return Status;
   }
 
-  (VOID)OemIdDefaults->ApplyOemIdDefaults (OemIdDefaults);
+  (VOID) OemIdDefaults->ApplyOemIdDefaults (OemIdDefaults);
   return EFI_SUCCESS;
 }
-
 }

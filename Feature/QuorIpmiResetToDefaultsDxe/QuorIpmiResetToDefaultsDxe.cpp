@@ -37,13 +37,13 @@ EFI_STATUS EFIAPI GetResetToDefaultsFlag (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCO
   }
 
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
-  EFI_STATUS                   Status = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
+  EFI_STATUS                    Status = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
   if (EFI_ERROR (Status)) {
     return Status;
   }
 
   UINT8 Delivered = 0;
-  Status = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &mResetFlagValue);
+  Status          = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &mResetFlagValue);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -58,7 +58,7 @@ EFI_STATUS EFIAPI GetResetToDefaultsFlag (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCO
 
 EFI_STATUS EFIAPI QuorIpmiResetToDefaultsEntryPoint (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
-#if !defined (MDEPKG_NDEBUG)
+#if !defined(MDEPKG_NDEBUG)
   if (DebugAssertEnabled ()) {
     VOID *Existing;
     if (!EFI_ERROR (gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, &Existing))) {
@@ -77,5 +77,4 @@ EFI_STATUS EFIAPI QuorIpmiResetToDefaultsEntryPoint (IN EFI_HANDLE ImageHandle, 
                                                  &gQuorIpmiResetToDefaultsProtocolGuid, &mResetToDefaultsPrivate.Protocol,
                                                  nullptr);
 }
-
 }

@@ -17,22 +17,22 @@ extern "C" {
 
 
 // "RTDi" in memory order.
-#define RESET_TO_DEFAULTS_PRIVATE_SIGNATURE  SIGNATURE_32 ('R', 'T', 'D', 'i')
+#define RESET_TO_DEFAULTS_PRIVATE_SIGNATURE SIGNATURE_32 ('R', 'T', 'D', 'i')
 
 typedef struct {
-  UINTN                                 Signature;
-  EFI_HANDLE                            Handle;
-  QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL  Protocol;
+  UINTN                                Signature;
+  EFI_HANDLE                           Handle;
+  QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL Protocol;
 } RESET_TO_DEFAULTS_PRIVATE;
 
-extern RESET_TO_DEFAULTS_PRIVATE  mResetToDefaultsPrivate;
+extern RESET_TO_DEFAULTS_PRIVATE mResetToDefaultsPrivate;
 // The flag cache: the last value read from the BMC, and whether a read delivered it.
-extern UINT8                      mResetFlagValue;
-extern UINT8                      mResetFlagValid;
+extern UINT8 mResetFlagValue;
+extern UINT8 mResetFlagValid;
 
 EFI_STATUS EFIAPI QuorIpmiResetToDefaultsEntryPoint (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
 
-UINT32     EFIAPI GetVersion (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
+UINT32 EFIAPI     GetVersion (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
 EFI_STATUS EFIAPI GetResetToDefaultsFlag (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This, OUT UINT8 *Flag);
 EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
 

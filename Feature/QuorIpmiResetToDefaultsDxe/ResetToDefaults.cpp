@@ -53,14 +53,14 @@ extern "C" {
 EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This)
 {
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
-  EFI_STATUS                   Status = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
+  EFI_STATUS                    Status = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
   if (EFI_ERROR (Status)) {
     return Status;
   }
 
   // A read that succeeds without delivering a flag leaves it 0: no request.
   UINT8 Flag = 0;
-  Status = GetResetToDefaultsFlag (&mResetToDefaultsPrivate.Protocol, &Flag);
+  Status     = GetResetToDefaultsFlag (&mResetToDefaultsPrivate.Protocol, &Flag);
   if (EFI_ERROR (Status)) {
     ConsolePrint (QUOR_TEXT ("ERROR: Could not read Varn 'Reset to Defaults' flag: %r.\n"), Status);
     return Status;
@@ -87,10 +87,10 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
   OemIdStatus = ApplyOemIdDefaults ();
 
   if (EFI_ERROR (SettingsStatus)) {
-    (VOID)RegisterPostMessage (kPostMessageSettingsDefaultsFailed);
+    (VOID) RegisterPostMessage (kPostMessageSettingsDefaultsFailed);
     return SettingsStatus;
   }
-  (VOID)RegisterPostMessage (kPostMessageDefaultsApplied);
+  (VOID) RegisterPostMessage (kPostMessageDefaultsApplied);
 
   if (EFI_ERROR (OemIdStatus)) {
     ConsolePrint (QUOR_TEXT ("ERROR: Failed to apply OEM ID default values: %r.\n"), OemIdStatus);
@@ -106,5 +106,4 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
   // A reset that comes back has not happened.
   return EFI_DEVICE_ERROR;
 }
-
 }

@@ -18,9 +18,9 @@ extern "C" {
 
 
 // Sub-commands of the Reset-to-Defaults flag command.
-#define RESET_TO_DEFAULTS_SUBCOMMAND_READ   0x17
-#define RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR  0x18
-#define RESET_TO_DEFAULTS_SUBCOMMAND_SET    0x19
+#define RESET_TO_DEFAULTS_SUBCOMMAND_READ  0x17
+#define RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR 0x18
+#define RESET_TO_DEFAULTS_SUBCOMMAND_SET   0x19
 
 /**
   Sends one Reset-to-Defaults flag command (NetFn 0x30, command 0xA9) through
@@ -47,12 +47,11 @@ extern "C" {
   the status of those VEEPROM commands is returned. No buffer is left behind.
 **/
 EFI_STATUS EFIAPI SendResetToDefaultsCommand (
-  IN  QUOR_IPMI_TRANSPORT_PROTOCOL  *Transport,
-  IN  UINT8                         SubCommand,
-  IN  UINT8                         Parameter,
-  OUT UINT8                         *FirstResult,
-  OUT UINT8                         *SecondResult
-  );
+  IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport,
+  IN UINT8                         SubCommand,
+  IN UINT8                         Parameter,
+  OUT UINT8                       *FirstResult,
+  OUT UINT8                       *SecondResult);
 
 /**
   Asks the BMC to clear its tables (NetFn 0x30, command 0x52, request "RST" and a

@@ -16,7 +16,7 @@ extern "C" {
 
 
 // Longest message identifier a catalogue record may carry, in characters.
-#define POST_MESSAGE_ID_MAX_LENGTH  8
+#define POST_MESSAGE_ID_MAX_LENGTH 8
 
 /**
   Finds the first catalogue record with MessageNumber and registers its composed

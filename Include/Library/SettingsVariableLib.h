@@ -17,9 +17,9 @@ extern "C" {
 
 
 // Support levels reported by GetBmcSupportLevel.
-#define BMC_SUPPORT_LEVEL_OPENBMC        1
+#define BMC_SUPPORT_LEVEL_OPENBMC 1
 // A BMC that takes the OEM table-clear and firmware-update reset before a reboot.
-#define BMC_SUPPORT_LEVEL_FIRMWARE_RESET  2
+#define BMC_SUPPORT_LEVEL_FIRMWARE_RESET 2
 #define BMC_SUPPORT_LEVEL_OTHER          3
 
 /**

@@ -29,35 +29,33 @@ typedef struct _PLATFORM_SETTINGS_PROTOCOL PLATFORM_SETTINGS_PROTOCOL;
 
 // Reads a settings variable into Data. Fails when it does not exist or does not fit
 // into *DataSize bytes; on success *DataSize is the variable's size.
-typedef EFI_STATUS (EFIAPI *PLATFORM_SETTINGS_READ)(
-  IN     PLATFORM_SETTINGS_PROTOCOL  *This,
-  IN     CONST EFI_GUID              *VendorGuid,
-  IN     CONST CHAR16                *Name,
-  IN     UINTN                       Selector,
-  IN OUT UINT16                      *DataSize,
-  OUT    VOID                        *Data
-  );
+typedef EFI_STATUS (EFIAPI *PLATFORM_SETTINGS_READ) (
+  IN PLATFORM_SETTINGS_PROTOCOL *This,
+  IN CONST EFI_GUID             *VendorGuid,
+  IN CONST CHAR16               *Name,
+  IN UINTN                       Selector,
+  IN OUT UINT16                 *DataSize,
+  OUT VOID                      *Data);
 
 // Stores DataSize bytes under the name.
-typedef EFI_STATUS (EFIAPI *PLATFORM_SETTINGS_WRITE)(
-  IN PLATFORM_SETTINGS_PROTOCOL  *This,
-  IN CONST EFI_GUID              *VendorGuid,
-  IN CONST CHAR16                *Name,
+typedef EFI_STATUS (EFIAPI *PLATFORM_SETTINGS_WRITE) (
+  IN PLATFORM_SETTINGS_PROTOCOL *This,
+  IN CONST EFI_GUID             *VendorGuid,
+  IN CONST CHAR16               *Name,
   IN UINTN                       Selector,
   IN UINT16                      DataSize,
-  IN VOID                        *Data
-  );
+  IN VOID                       *Data);
 
 // Selector values the driver passes.
-#define PLATFORM_SETTINGS_SELECT_READ   0
-#define PLATFORM_SETTINGS_SELECT_WRITE  8
+#define PLATFORM_SETTINGS_SELECT_READ  0
+#define PLATFORM_SETTINGS_SELECT_WRITE 8
 
 struct _PLATFORM_SETTINGS_PROTOCOL {
-  UINT64                   Revision;
-  PLATFORM_SETTINGS_READ   ReadSettingsVariable;
-  VOID                     *Reserved2;
-  VOID                     *Reserved3;
-  PLATFORM_SETTINGS_WRITE  WriteSettingsVariable;
+  UINT64                  Revision;
+  PLATFORM_SETTINGS_READ  ReadSettingsVariable;
+  VOID                   *Reserved2;
+  VOID                   *Reserved3;
+  PLATFORM_SETTINGS_WRITE WriteSettingsVariable;
 };
 
 STATIC_ASSERT (OFFSET_OF (PLATFORM_SETTINGS_PROTOCOL, ReadSettingsVariable) == 8, "settings protocol layout");

@@ -21,15 +21,15 @@ extern "C" {
 // clang-format on
 
 // Message type whose composed texts the registering driver frees after the call.
-#define POST_MESSAGE_TYPE_TRANSIENT  5
+#define POST_MESSAGE_TYPE_TRANSIENT 5
 
 typedef struct {
   UINT32  MessageNumber;
   UINT32  MessageType;
   UINT8   MessageAttribute;
-  CHAR16  *MessageId;
-  CHAR16  *MessageText;
-  CHAR16  *MessageSuffix;
+  CHAR16 *MessageId;
+  CHAR16 *MessageText;
+  CHAR16 *MessageSuffix;
 } POST_MESSAGE_ENTRY;
 
 STATIC_ASSERT (sizeof (POST_MESSAGE_ENTRY) == 40, "catalogue record layout");
@@ -43,28 +43,26 @@ STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageSuffix) == 32, "catalogue r
 // driver passes 0 for both reserved arguments and the catalogue record's attribute.
 // The driver releases both texts afterwards unless the message type is one the
 // protocol keeps.
-typedef EFI_STATUS (EFIAPI *POST_MESSAGE_REGISTER)(
+typedef EFI_STATUS (EFIAPI *POST_MESSAGE_REGISTER) (
   IN UINT32  MessageType,
   IN UINT32  MessageNumber,
-  IN CHAR16  *MessageId,
-  IN CHAR16  *Message,
+  IN CHAR16 *MessageId,
+  IN CHAR16 *Message,
   IN UINT64  Reserved1,
   IN UINT64  Reserved2,
-  IN UINT8   MessageAttribute
-  );
+  IN UINT8   MessageAttribute);
 
 // Returns the platform's catalogue: *Count records at *Table, owned by the protocol.
 // On an error the driver reads neither.
-typedef EFI_STATUS (EFIAPI *POST_MESSAGE_GET_TABLE)(
-  OUT POST_MESSAGE_ENTRY  **Table,
-  OUT UINTN               *Count
-  );
+typedef EFI_STATUS (EFIAPI *POST_MESSAGE_GET_TABLE) (
+  OUT POST_MESSAGE_ENTRY **Table,
+  OUT UINTN               *Count);
 
 typedef struct {
-  POST_MESSAGE_REGISTER   RegisterMessage;
-  VOID                    *Reserved1;
-  VOID                    *Reserved2;
-  POST_MESSAGE_GET_TABLE  GetMessageTable;
+  POST_MESSAGE_REGISTER  RegisterMessage;
+  VOID                  *Reserved1;
+  VOID                  *Reserved2;
+  POST_MESSAGE_GET_TABLE GetMessageTable;
 } POST_MESSAGE_PROTOCOL;
 
 STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_PROTOCOL, GetMessageTable) == 24, "POST message protocol layout");

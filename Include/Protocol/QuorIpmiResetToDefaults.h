@@ -21,14 +21,13 @@ extern "C" {
 // clang-format on
 
 // Version that GetVersion reports: 1.0.0.0.
-#define QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_VERSION  0x01000000
+#define QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_VERSION 0x01000000
 
 typedef struct _QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL;
 
 // The protocol's version, QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_VERSION; This is not used.
-typedef UINT32 (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_VERSION)(
-  IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL  *This
-  );
+typedef UINT32 (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_VERSION) (
+  IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
 
 /**
   Reads the BMC's flag and, when a return to defaults is pending, withdraws it on
@@ -44,9 +43,8 @@ typedef UINT32 (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_VERSION)(
                             defaults applied), or the defaults (the request is
                             already withdrawn). Failures are shown on the console.
 **/
-typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_RESET)(
-  IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL  *This
-  );
+typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_RESET) (
+  IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
 
 /**
   Reads the BMC's one-byte request flag (1 full reset, 2 OEM-ID defaults only); the
@@ -61,15 +59,14 @@ typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_RESET)(
   @retval Other                  The status of the transport lookup or the flag read;
                                  *Flag unchanged.
 **/
-typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_FLAG)(
-  IN  QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL  *This,
-  OUT UINT8                                 *Flag
-  );
+typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_FLAG) (
+  IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This,
+  OUT UINT8                               *Flag);
 
 struct _QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL {
-  QUOR_RESET_TO_DEFAULTS_GET_VERSION  GetVersion;
-  QUOR_RESET_TO_DEFAULTS_RESET        ResetToDefaults;
-  QUOR_RESET_TO_DEFAULTS_GET_FLAG     GetResetToDefaultsFlag;
+  QUOR_RESET_TO_DEFAULTS_GET_VERSION GetVersion;
+  QUOR_RESET_TO_DEFAULTS_RESET       ResetToDefaults;
+  QUOR_RESET_TO_DEFAULTS_GET_FLAG    GetResetToDefaultsFlag;
 };
 
 STATIC_ASSERT (OFFSET_OF (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL, ResetToDefaults) == 8, "protocol layout");

@@ -18,34 +18,34 @@ extern "C" {
 
 // One BMC command: NetFn, LUN, command code and the sizes of its two buffers.
 typedef struct {
-  UINT8  NetFn;
-  UINT8  Lun;
-  UINT8  Command;
-  UINT8  RequestSize;
-  UINT8  ResponseSize;
+  UINT8 NetFn;
+  UINT8 Lun;
+  UINT8 Command;
+  UINT8 RequestSize;
+  UINT8 ResponseSize;
 } IPMI_COMMAND_DESCRIPTOR;
 
 STATIC_ASSERT (sizeof (IPMI_COMMAND_DESCRIPTOR) == 5, "command descriptor layout");
 
 // The OEM network function of the BMC and its commands; the storage commands (FRU
 // data) are MdePkg's.
-#define IPMI_NETFN_OEM                  0x30
-#define IPMI_CMD_OEM_RESET_TO_DEFAULTS  0xA9
-#define IPMI_CMD_OEM_CLEAR_TABLES       0x52
-#define IPMI_CMD_OEM_FW_UPDATE_RESET    0xA0
+#define IPMI_NETFN_OEM                 0x30
+#define IPMI_CMD_OEM_RESET_TO_DEFAULTS 0xA9
+#define IPMI_CMD_OEM_CLEAR_TABLES      0x52
+#define IPMI_CMD_OEM_FW_UPDATE_RESET   0xA0
 
 #pragma pack(1)
 // Request and leading response bytes of the Reset-to-Defaults flag command.
 typedef struct {
-  UINT8  SubCommand;
-  UINT8  Parameter;
-  UINT8  Reserved[2];
+  UINT8 SubCommand;
+  UINT8 Parameter;
+  UINT8 Reserved[2];
 } RESET_TO_DEFAULTS_FLAG_REQUEST;
 
 typedef struct {
-  UINT8  CompletionCode;
-  UINT8  FirstResult;
-  UINT8  SecondResult;
+  UINT8 CompletionCode;
+  UINT8 FirstResult;
+  UINT8 SecondResult;
 } RESET_TO_DEFAULTS_FLAG_RESPONSE;
 #pragma pack()
 
@@ -61,7 +61,7 @@ extern UINT8 mFullResetFlagSeen;
 QUOR_IPMI_TRANSPORT_PROTOCOL *EFIAPI GetIpmiTransport (VOID);
 
 EFI_STATUS EFIAPI AllocateCommandBuffers (IN CONST IPMI_COMMAND_DESCRIPTOR *Descriptor, OUT UINT8 **Request, OUT UINT8 **Response);
-VOID       EFIAPI FreeCommandBuffer (IN VOID *Buffer);
+VOID EFIAPI       FreeCommandBuffer (IN VOID *Buffer);
 
 // The switch consulted after every flag command: whether a set CMOS-init flag on the
 // BMC turns the flag read into a full reset.
@@ -82,7 +82,7 @@ EFI_STATUS EFIAPI GetBmcCmosInitFlag (IN OUT UINT8 *Flag);
 class BmcCommandFrame {
 public:
   BmcCommandFrame (UINT8 NetFn, UINT8 Command, UINT8 RequestSize, UINT8 ResponseSize)
-    : mDescriptor { NetFn, 0, Command, RequestSize, ResponseSize }
+      : mDescriptor{ NetFn, 0, Command, RequestSize, ResponseSize }
   {
   }
 
@@ -92,7 +92,7 @@ public:
     FreeCommandBuffer (mResponse);
   }
 
-  BmcCommandFrame (const BmcCommandFrame &) = delete;
+  BmcCommandFrame (const BmcCommandFrame &)            = delete;
   BmcCommandFrame &operator= (const BmcCommandFrame &) = delete;
 
   // Obtains both buffers; EFI_OUT_OF_RESOURCES leaves the frame holding none.
@@ -110,9 +110,9 @@ public:
   }
 
 private:
-  IPMI_COMMAND_DESCRIPTOR  mDescriptor;
-  UINT8                    *mRequest  = nullptr;
-  UINT8                    *mResponse = nullptr;
+  IPMI_COMMAND_DESCRIPTOR mDescriptor;
+  UINT8                  *mRequest  = nullptr;
+  UINT8                  *mResponse = nullptr;
 };
 
 #endif

@@ -18,7 +18,7 @@ extern "C" {
 extern "C" {
 
 QUOR_IPMI_TRANSPORT_PROTOCOL *mIpmiTransport     = nullptr;
-UINT8                        mFullResetFlagSeen = 0;
+UINT8                         mFullResetFlagSeen = 0;
 
 QUOR_IPMI_TRANSPORT_PROTOCOL *EFIAPI GetIpmiTransport (VOID)
 {
@@ -63,5 +63,4 @@ VOID EFIAPI FreeCommandBuffer (IN VOID *Buffer)
     gBS->FreePool (Buffer);
   }
 }
-
 }

@@ -22,12 +22,12 @@ namespace {
 
 // The VEEPROM as FRU device 0xFE: the CMOS-init flag byte and, after it, the 8-byte
 // region marker "COMMON", NUL and one byte that is not examined.
-constexpr UINT8  kVeepromFruDevice    = 0xFE;
-constexpr UINT16 kCmosInitFlagOffset  = 0x0FF7;
-constexpr UINT16 kRegionOffset        = 0x0FF8;
-constexpr UINT8  kRegionSize          = 8;
-constexpr UINT8  kCmosInitFlagSet     = 0xCC;
-constexpr UINT8  kRegionMarker[]      = { 'C', 'O', 'M', 'M', 'O', 'N', 0 };
+constexpr UINT8  kVeepromFruDevice   = 0xFE;
+constexpr UINT16 kCmosInitFlagOffset = 0x0FF7;
+constexpr UINT16 kRegionOffset       = 0x0FF8;
+constexpr UINT8  kRegionSize         = 8;
+constexpr UINT8  kCmosInitFlagSet    = 0xCC;
+constexpr UINT8  kRegionMarker[]     = { 'C', 'O', 'M', 'M', 'O', 'N', 0 };
 
 // The response sizes of the FRU commands: completion code, count, data.
 constexpr UINT8 kRegionReadResponseSize = sizeof (IPMI_READ_FRU_DATA_RESPONSE) + kRegionSize;
@@ -60,7 +60,7 @@ EFI_STATUS SendFrame (BmcCommandFrame &Frame, QUOR_IPMI_TRANSPORT_PROTOCOL *Tran
 EFI_STATUS SendFixedRequest (BmcCommandFrame &Frame, const UINT8 *RequestBytes, UINTN RequestSize, const CHAR8 *FailureFormat)
 {
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
-  EFI_STATUS                   Status = PrepareFrame (Frame, &Transport);
+  EFI_STATUS                    Status = PrepareFrame (Frame, &Transport);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -77,7 +77,7 @@ EFI_STATUS PrepareVeepromRequest (BmcCommandFrame &Frame, UINT16 Offset, QUOR_IP
   if (EFI_ERROR (Status)) {
     return Status;
   }
-  *Request                    = reinterpret_cast<FruRequest *>(Frame.Request ());
+  *Request                    = reinterpret_cast<FruRequest *> (Frame.Request ());
   (*Request)->DeviceId        = kVeepromFruDevice;
   (*Request)->InventoryOffset = Offset;
   return EFI_SUCCESS;
@@ -90,14 +90,14 @@ EFI_STATUS ReadVeeprom (BmcCommandFrame &Frame, UINT16 Offset, UINT8 Count, cons
   *Data = nullptr;
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
   IPMI_READ_FRU_DATA_REQUEST   *Request;
-  EFI_STATUS                   Status = PrepareVeepromRequest (Frame, Offset, &Transport, &Request);
+  EFI_STATUS                    Status = PrepareVeepromRequest (Frame, Offset, &Transport, &Request);
   if (EFI_ERROR (Status)) {
     return Status;
   }
   Request->CountToRead = Count;
   Status               = SendFrame (Frame, Transport, FailureFormat);
   if (!EFI_ERROR (Status)) {
-    const auto *Response = reinterpret_cast<const IPMI_READ_FRU_DATA_RESPONSE *>(Frame.Response ());
+    const auto *Response = reinterpret_cast<const IPMI_READ_FRU_DATA_RESPONSE *> (Frame.Response ());
     if (Response->CountReturned >= Count) {
       *Data = Response->Data;
     }
@@ -122,19 +122,19 @@ EFI_STATUS EFIAPI SendBmcClearTablesCommand (VOID)
 
 EFI_STATUS EFIAPI SendBmcFirmwareUpdateReset (VOID)
 {
-  constexpr UINT8              Request[] = { 0x04, 0x00 };
-  BmcCommandFrame              Frame (IPMI_NETFN_OEM, IPMI_CMD_OEM_FW_UPDATE_RESET, sizeof (Request), 1);
+  constexpr UINT8               Request[] = { 0x04, 0x00 };
+  BmcCommandFrame               Frame (IPMI_NETFN_OEM, IPMI_CMD_OEM_FW_UPDATE_RESET, sizeof (Request), 1);
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
-  EFI_STATUS                   Status = PrepareFrame (Frame, &Transport);
+  EFI_STATUS                    Status = PrepareFrame (Frame, &Transport);
   if (EFI_ERROR (Status)) {
     return Status;
   }
   CopyMem (Frame.Request (), Request, sizeof (Request));
   // The operator on the serial console sees the BMC go away and why.
-  (VOID)PrintToSerialConsole (QUOR_TEXT ("\r\nIssuing BMC FW Update Reset \r\n\n"));
+  (VOID) PrintToSerialConsole (QUOR_TEXT ("\r\nIssuing BMC FW Update Reset \r\n\n"));
   Status = SendFrame (Frame, Transport, "BMC Firmware update reset failed with Completion Code: 0x%x.\n");
   if (EFI_ERROR (Status)) {
-    (VOID)PrintToSerialConsole (QUOR_TEXT ("\r\nBMC FW Update Reset Failed \r\n\n"));
+    (VOID) PrintToSerialConsole (QUOR_TEXT ("\r\nBMC FW Update Reset Failed \r\n\n"));
   }
   return Status;
 }
@@ -146,7 +146,7 @@ EFI_STATUS EFIAPI VerifyVeepromCommonRegion (OUT UINT8 *RegionInvalid)
     return EFI_OUT_OF_RESOURCES;
   }
   BmcCommandFrame Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_READ_FRU_DATA, sizeof (IPMI_READ_FRU_DATA_REQUEST), kRegionReadResponseSize);
-  const UINT8     *Data;
+  const UINT8    *Data;
   EFI_STATUS      Status = ReadVeeprom (Frame, kRegionOffset, kRegionSize,
                                         "BMC verify VEEPROM common region failed with Completion Code: 0x%x.\n", &Data);
   if (EFI_ERROR (Status)) {
@@ -164,11 +164,11 @@ EFI_STATUS EFIAPI VerifyVeepromCommonRegion (OUT UINT8 *RegionInvalid)
 
 EFI_STATUS EFIAPI ClearBmcCmosInitFlag (VOID)
 {
-  BmcCommandFrame Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_WRITE_FRU_DATA, sizeof (IPMI_WRITE_FRU_DATA_REQUEST) + 1,
-                         sizeof (IPMI_WRITE_FRU_DATA_RESPONSE));
+  BmcCommandFrame               Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_WRITE_FRU_DATA, sizeof (IPMI_WRITE_FRU_DATA_REQUEST) + 1,
+                                       sizeof (IPMI_WRITE_FRU_DATA_RESPONSE));
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
   IPMI_WRITE_FRU_DATA_REQUEST  *Request;
-  EFI_STATUS                   Status = PrepareVeepromRequest (Frame, kCmosInitFlagOffset, &Transport, &Request);
+  EFI_STATUS                    Status = PrepareVeepromRequest (Frame, kCmosInitFlagOffset, &Transport, &Request);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -187,7 +187,7 @@ EFI_STATUS EFIAPI GetBmcCmosInitFlag (IN OUT UINT8 *Flag)
   }
 
   BmcCommandFrame Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_READ_FRU_DATA, sizeof (IPMI_READ_FRU_DATA_REQUEST), kFlagReadResponseSize);
-  const UINT8     *Data;
+  const UINT8    *Data;
   Status = ReadVeeprom (Frame, kCmosInitFlagOffset, 1, "BMC Get CMOS init flag failed with Completion Code: 0x%x.\n", &Data);
   if (EFI_ERROR (Status)) {
     return Status;
@@ -199,5 +199,4 @@ EFI_STATUS EFIAPI GetBmcCmosInitFlag (IN OUT UINT8 *Flag)
   }
   return Status;
 }
-
 }

@@ -24,12 +24,11 @@ constexpr UINT8 kOtherResponseSize = 6;
 extern "C" {
 
 EFI_STATUS EFIAPI SendResetToDefaultsCommand (
-  IN  QUOR_IPMI_TRANSPORT_PROTOCOL  *Transport,
-  IN  UINT8                         SubCommand,
-  IN  UINT8                         Parameter,
-  OUT UINT8                         *FirstResult,
-  OUT UINT8                         *SecondResult
-  )
+  IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport,
+  IN UINT8                         SubCommand,
+  IN UINT8                         Parameter,
+  OUT UINT8                       *FirstResult,
+  OUT UINT8                       *SecondResult)
 {
   if (Transport == nullptr || FirstResult == nullptr || SecondResult == nullptr) {
     return EFI_INVALID_PARAMETER;
@@ -60,14 +59,14 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (
     return Status;
   }
 
-  auto *Request       = reinterpret_cast<RESET_TO_DEFAULTS_FLAG_REQUEST *>(Frame.Request ());
+  auto *Request       = reinterpret_cast<RESET_TO_DEFAULTS_FLAG_REQUEST *> (Frame.Request ());
   Request->SubCommand = SubCommand;
   Request->Parameter  = ParameterByte;
 
   Status = Frame.Send (Transport);
   if (!EFI_ERROR (Status)) {
     // The completion code is not examined.
-    const auto *Response = reinterpret_cast<const RESET_TO_DEFAULTS_FLAG_RESPONSE *>(Frame.Response ());
+    const auto *Response = reinterpret_cast<const RESET_TO_DEFAULTS_FLAG_RESPONSE *> (Frame.Response ());
     *FirstResult         = Response->FirstResult;
     *SecondResult        = Response->SecondResult;
   }
@@ -91,5 +90,4 @@ BOOLEAN EFIAPI IsCmosInitFlagCheckEnabled (VOID)
 {
   return FixedPcdGetBool (PcdCmosInitFlagCheckEnabled);
 }
-
 }

@@ -16,7 +16,7 @@ extern "C" {
 
 
 // Longest console line the line buffer holds, without its CR LF and NUL.
-#define CONSOLE_TEXT_MAX_LINE_WIDTH  256
+#define CONSOLE_TEXT_MAX_LINE_WIDTH 256
 
 // Width of a console line; 0 turns wrapping off (texts go out unchanged).
 extern UINT32 mLineWidth;
@@ -28,7 +28,7 @@ extern CHAR16 mPrintBuffer[256];
 // Steps of the wrap printer: output the first Count characters of Text as one line
 // (with CR LF when AppendCrLf), and output the first line of a text longer than the
 // width, returning the index of the last character consumed.
-VOID  EFIAPI EmitConsoleLine (IN CONST CHAR16 *Text, IN UINTN Count, IN BOOLEAN AppendCrLf);
+VOID EFIAPI  EmitConsoleLine (IN CONST CHAR16 *Text, IN UINTN Count, IN BOOLEAN AppendCrLf);
 UINTN EFIAPI BreakConsoleLine (IN CONST CHAR16 *Text, IN UINTN LastBlank);
 
 // The serial console: the console-out device whose "ConOut" instance passes through a

@@ -42,7 +42,7 @@ EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *mSerialTextOut = nullptr;
 VOID *EFIAPI ReadVariableToPool (IN CONST CHAR16 *Name, IN CONST EFI_GUID *Guid, OUT UINTN *Size)
 {
   UINTN      DataSize = 0;
-  VOID       *Buffer  = nullptr;
+  VOID      *Buffer   = nullptr;
   EFI_STATUS Status   = gRT->GetVariable ((CHAR16 *)Name, (EFI_GUID *)Guid, nullptr, &DataSize, nullptr);
   if (Status == EFI_BUFFER_TOO_SMALL) {
     Buffer = AllocateZeroPool (DataSize);
@@ -72,7 +72,7 @@ EFI_STATUS EFIAPI PrintToSerialConsole (IN CONST CHAR16 *Text)
   }
 
   // The first instance with a UART node names the serial console.
-  EFI_DEVICE_PATH_PROTOCOL             *Remaining = ConOut.Get ();
+  EFI_DEVICE_PATH_PROTOCOL            *Remaining = ConOut.Get ();
   PoolBuffer<EFI_DEVICE_PATH_PROTOCOL> Instance;
   for (;;) {
     UINTN InstanceSize;
@@ -96,13 +96,12 @@ EFI_STATUS EFIAPI PrintToSerialConsole (IN CONST CHAR16 *Text)
   }
   // The console device is the text output handle that lies furthest along the path.
   EFI_DEVICE_PATH_PROTOCOL *DevicePath = Instance.Get ();
-  EFI_HANDLE               Handle;
+  EFI_HANDLE                Handle;
   Status = gBS->LocateDevicePath (&gEfiSimpleTextOutProtocolGuid, &DevicePath, &Handle);
   if (EFI_ERROR (Status)) {
     return Status;
   }
-  (VOID)gBS->HandleProtocol (Handle, &gEfiSimpleTextOutProtocolGuid, (VOID **)&mSerialTextOut);
+  (VOID) gBS->HandleProtocol (Handle, &gEfiSimpleTextOutProtocolGuid, (VOID **)&mSerialTextOut);
   return mSerialTextOut->OutputString (mSerialTextOut, (CHAR16 *)Text);
 }
-
 }

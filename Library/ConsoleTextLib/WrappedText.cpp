@@ -89,7 +89,7 @@ UINT32 EFIAPI PrintWrappedText (IN CONST CHAR16 *Text)
     return 0;
   }
   if (mLineWidth == 0) {
-    gST->ConOut->OutputString (gST->ConOut, const_cast<CHAR16 *>(Text));
+    gST->ConOut->OutputString (gST->ConOut, const_cast<CHAR16 *> (Text));
     return 0;
   }
 
@@ -132,5 +132,4 @@ UINT32 EFIAPI PrintWrappedText (IN CONST CHAR16 *Text)
     }
   }
 }
-
 }

@@ -17,12 +17,11 @@ extern "C" {
 
 extern "C" {
 
-UINT32           mDebugLevel            = 0;
-BOOLEAN          mDebugLevelSettled     = FALSE;
+UINT32            mDebugLevel            = 0;
+BOOLEAN           mDebugLevelSettled     = FALSE;
 EFI_SYSTEM_TABLE *mDebugLevelSystemTable = nullptr;
-UINT32           mPresetDebugLevel      = 0;
-UINT64           mPresetDebugLevelWord  = 0;
-
+UINT32            mPresetDebugLevel      = 0;
+UINT64            mPresetDebugLevelWord  = 0;
 }
 
 namespace {
@@ -51,7 +50,7 @@ UINT32 EFIAPI GetDebugPrintErrorLevel (VOID)
 
   // Variable services and the CMOS ports are used only at TPL_CALLBACK or below.
   EFI_BOOT_SERVICES *BootServices = mDebugLevelSystemTable->BootServices;
-  EFI_TPL           OldTpl        = BootServices->RaiseTPL (TPL_HIGH_LEVEL);
+  EFI_TPL            OldTpl       = BootServices->RaiseTPL (TPL_HIGH_LEVEL);
   BootServices->RestoreTPL (OldTpl);
   if (OldTpl > TPL_CALLBACK) {
     return mDebugLevel;
@@ -60,7 +59,7 @@ UINT32 EFIAPI GetDebugPrintErrorLevel (VOID)
   UINT64     Variable = 0;
   UINTN      Size     = sizeof (Variable);
   EFI_STATUS Status   = mDebugLevelSystemTable->RuntimeServices->GetVariable (
-                          QUOR_TEXT ("EFIDebug"), &gEfiGenericVariableGuid, nullptr, &Size, &Variable);
+      QUOR_TEXT ("EFIDebug"), &gEfiGenericVariableGuid, nullptr, &Size, &Variable);
   if (Status == EFI_NOT_AVAILABLE_YET) {
     // Variable services are not up yet: a later query looks again.
     return mDebugLevel;
@@ -75,5 +74,4 @@ UINT32 EFIAPI GetDebugPrintErrorLevel (VOID)
   }
   return mDebugLevel;
 }
-
 }

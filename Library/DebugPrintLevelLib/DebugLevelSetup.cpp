@@ -97,7 +97,7 @@ EFI_STATUS EFIAPI DebugLevelConstructor (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
     return EFI_INVALID_PARAMETER;
   }
   EFI_STATUS Status = SystemTable->BootServices->InstallMultipleProtocolInterfaces (
-                        &ImageHandle, &gEfiDebugMaskProtocolGuid, &mDebugMaskInterface, nullptr);
+    &ImageHandle, &gEfiDebugMaskProtocolGuid, &mDebugMaskInterface, nullptr);
 
   // Looks an unsettled level up while the image loads, at the loader's TPL.
   GetDebugPrintErrorLevel ();
@@ -110,7 +110,6 @@ EFI_STATUS EFIAPI DebugLevelDestructor (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM
     return EFI_INVALID_PARAMETER;
   }
   return SystemTable->BootServices->UninstallMultipleProtocolInterfaces (
-           ImageHandle, &gEfiDebugMaskProtocolGuid, &mDebugMaskInterface, nullptr);
+    ImageHandle, &gEfiDebugMaskProtocolGuid, &mDebugMaskInterface, nullptr);
 }
-
 }

@@ -35,5 +35,4 @@ EFI_STATUS EFIAPI SetDebugMask (IN EFI_DEBUG_MASK_PROTOCOL *This, IN UINTN NewDe
   mDebugLevel = (UINT32)NewDebugMask;
   return EFI_SUCCESS;
 }
-
 }

@@ -20,15 +20,15 @@ EFI_STATUS EFIAPI GetDebugMask (IN EFI_DEBUG_MASK_PROTOCOL *This, IN OUT UINTN *
 EFI_STATUS EFIAPI SetDebugMask (IN EFI_DEBUG_MASK_PROTOCOL *This, IN UINTN NewDebugMask);
 
 // The level in force, and whether it has been settled from the preset or the HOB.
-extern UINT32                   mDebugLevel;
-extern BOOLEAN                  mDebugLevelSettled;
+extern UINT32  mDebugLevel;
+extern BOOLEAN mDebugLevelSettled;
 // The system table the constructor was given, for the HOB lookup.
-extern EFI_SYSTEM_TABLE         *mDebugLevelSystemTable;
+extern EFI_SYSTEM_TABLE *mDebugLevelSystemTable;
 // A level preset before the constructor runs; 0 when there is none.
-extern UINT32                   mPresetDebugLevel;
-extern UINT64                   mPresetDebugLevelWord;
+extern UINT32 mPresetDebugLevel;
+extern UINT64 mPresetDebugLevelWord;
 // The protocol record installed on the image handle.
-extern EFI_DEBUG_MASK_PROTOCOL  mDebugMaskInterface;
+extern EFI_DEBUG_MASK_PROTOCOL mDebugMaskInterface;
 
 
 #ifdef __cplusplus

@@ -40,5 +40,4 @@ VOID EFIAPI MarkedDeadLoop (VOID)
   }
   IoWrite32 (kMarkPort, kLoopEndMark);
 }
-
 }

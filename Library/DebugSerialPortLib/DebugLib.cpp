@@ -146,5 +146,4 @@ BOOLEAN EFIAPI DebugPrintLevelEnabled (IN CONST UINTN ErrorLevel)
 {
   return (ErrorLevel & (UINTN)FixedPcdGet32 (PcdFixedDebugPrintErrorLevel)) != 0 ? TRUE : FALSE;
 }
-
 }

@@ -17,16 +17,16 @@ extern "C" {
 
 
 // The serial register base of the configured UART; 0 when there is no usable UART.
-UINTN   EFIAPI GetSerialRegisterBase (VOID);
+UINTN EFIAPI GetSerialRegisterBase (VOID);
 // TRUE when a byte may be sent to the UART at Base under the flow-control settings.
 BOOLEAN EFIAPI SerialPortWritable (IN UINTN Base);
 // 8-bit access to UART register Offset (scaled by the register stride), by I/O port or MMIO.
-UINT8   EFIAPI SerialPortReadRegister (IN UINTN Base, IN UINTN Offset);
-UINT8   EFIAPI SerialPortWriteRegister (IN UINTN Base, IN UINTN Offset, IN UINT8 Value);
+UINT8 EFIAPI SerialPortReadRegister (IN UINTN Base, IN UINTN Offset);
+UINT8 EFIAPI SerialPortWriteRegister (IN UINTN Base, IN UINTN Offset, IN UINT8 Value);
 
 // The dead loop an assertion report can end in: writes 0x4C6F6F70 to port 0xE8, spins
 // until a debugger writes its counter, then writes 0x4C456E64 to port 0xE8.
-VOID    EFIAPI MarkedDeadLoop (VOID);
+VOID EFIAPI MarkedDeadLoop (VOID);
 
 #ifdef __cplusplus
 }
@@ -53,8 +53,8 @@ constexpr UINT8 kLsrTemt       = 0x40;
 constexpr UINT8 kMsrCts        = 0x10;
 constexpr UINT8 kMsrDsr        = 0x20;
 
-constexpr UINT8 kFcrEnable        = 0x01;
-constexpr UINT8 kFcr64ByteFifo    = 0x20;
+constexpr UINT8 kFcrEnable         = 0x01;
+constexpr UINT8 kFcr64ByteFifo     = 0x20;
 constexpr UINT8 kFcrEnableAndClear = 0x07;
 
 constexpr UINT8 kPciDeviceListEnd = 0xFF;

@@ -20,8 +20,8 @@ using namespace SerialPortInternal;
 
 namespace {
 
-constexpr UINTN kUartA = 0x3F8;
-constexpr UINTN kUartB = 0x2F8;
+constexpr UINTN kUartA   = 0x3F8;
+constexpr UINTN kUartB   = 0x2F8;
 constexpr UINTN kUarts[] = { kUartA, kUartB };
 
 constexpr UINT8 kCmosBaudMask = 0x06;
@@ -49,7 +49,7 @@ UINT16 ReadDivisor (UINTN Base)
 {
   SerialPortWriteRegister (Base, kLcr, (UINT8)(SerialPortReadRegister (Base, kLcr) | kLcrDlab));
   UINT16 Divisor = (UINT16)(SerialPortReadRegister (Base, kDlm) << 8);
-  Divisor       |= SerialPortReadRegister (Base, kDll);
+  Divisor |= SerialPortReadRegister (Base, kDll);
   SerialPortWriteRegister (Base, kLcr, (UINT8)(SerialPortReadRegister (Base, kLcr) & ~kLcrDlab));
   return Divisor;
 }
@@ -159,5 +159,4 @@ UINTN EFIAPI SerialPortWrite (IN UINT8 *Buffer, IN UINTN NumberOfBytes)
   }
   return Result;
 }
-
 }

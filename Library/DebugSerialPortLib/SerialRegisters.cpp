@@ -52,5 +52,4 @@ BOOLEAN EFIAPI SerialPortWritable (IN UINTN Base)
   // Without cable detection only a far end that is present but not ready holds us.
   return ModemStatus == kMsrDsr ? FALSE : TRUE;
 }
-
 }

@@ -32,9 +32,9 @@ EFI_STATUS RegisterEntry (IN POST_MESSAGE_PROTOCOL *PostMessage, IN CONST POST_M
     return EFI_BAD_BUFFER_SIZE;
   }
 
-  UINTN  FinalMsgSize = StrSize (Entry->MessageText) + StrSize (Entry->MessageSuffix) + StrSize (Entry->MessageId) +
-                        StrSize (IdSeparator);
-  CHAR16 *FinalMsg    = (CHAR16 *)AllocateZeroPool (FinalMsgSize);
+  UINTN FinalMsgSize = StrSize (Entry->MessageText) + StrSize (Entry->MessageSuffix) + StrSize (Entry->MessageId) +
+                       StrSize (IdSeparator);
+  CHAR16 *FinalMsg = (CHAR16 *)AllocateZeroPool (FinalMsgSize);
   ASSERT (FinalMsg != NULL);
   if (FinalMsg == nullptr) {
     return EFI_OUT_OF_RESOURCES;
@@ -76,13 +76,13 @@ extern "C" {
 EFI_STATUS EFIAPI RegisterPostMessage (IN UINT32 MessageNumber)
 {
   POST_MESSAGE_PROTOCOL *PostMessage;
-  EFI_STATUS            Status = gBS->LocateProtocol (&gPostMessageProtocolGuid, nullptr, (VOID **)&PostMessage);
+  EFI_STATUS             Status = gBS->LocateProtocol (&gPostMessageProtocolGuid, nullptr, (VOID **)&PostMessage);
   if (EFI_ERROR (Status)) {
     return Status;
   }
 
   POST_MESSAGE_ENTRY *Table;
-  UINTN              Count;
+  UINTN               Count;
   Status = PostMessage->GetMessageTable (&Table, &Count);
   if (EFI_ERROR (Status)) {
     return Status;
@@ -98,8 +98,7 @@ EFI_STATUS EFIAPI RegisterPostMessage (IN UINT32 MessageNumber)
     }
   }
   ASSERT (IsMessageFound);
-  (VOID)IsMessageFound;
+  (VOID) IsMessageFound;
   return Status;
 }
-
 }

@@ -18,8 +18,8 @@ extern "C" {
 
 namespace {
 
-constexpr UINTN  kPciConfigAddressPort = 0xCF8;
-constexpr UINTN  kPciConfigDataPort    = 0xCFC;
+constexpr UINTN kPciConfigAddressPort = 0xCF8;
+constexpr UINTN kPciConfigDataPort    = 0xCFC;
 
 // The value written to the address port for a PciCf8Lib address: the enable bit, then
 // bus, device, function and the register's dword.
@@ -46,7 +46,7 @@ constexpr UINT32 kIoEnablesValue             = 0x340B;  // COM A, COM B, floppy,
 // LPC bridge (0:31.0) register 0x80: decode ranges (0x80) and enables (0x82).
 constexpr UINT32 kLpcDecodeAddress = Cf8Address (PCI_CF8_LIB_ADDRESS (0, 31, 0, 0x80));
 static_assert (kLpcDecodeAddress == 0x8000F880, "LPC bridge decode registers");
-constexpr UINT32 kLpcDecodeValue   = (kIoEnablesValue << 16) | kDecodeRangesValue;
+constexpr UINT32 kLpcDecodeValue = (kIoEnablesValue << 16) | kDecodeRangesValue;
 
 static_assert (kLpcDecodeValue == 0x340B1010, "LPC decode value");
 
@@ -100,5 +100,4 @@ VOID EFIAPI ProgramLpcSerialDecode (VOID)
 
   EnableSioSerialPorts ();
 }
-
 }

@@ -29,20 +29,20 @@ constexpr UINT8 kSioUartALogicalDevice    = 0x03;
 constexpr UINT8 kSioUartBLogicalDevice    = 0x02;
 
 struct SIO_REGISTER_WRITE {
-  UINT8  Register;
-  UINT8  Value;
+  UINT8 Register;
+  UINT8 Value;
 };
 
 constexpr SIO_REGISTER_WRITE mSioUartTable[] = {
   { kSioLogicalDeviceRegister, kSioUartALogicalDevice },
-  { kSioIoBaseHighRegister, 0x03 },     // I/O base 0x3F8
+  { kSioIoBaseHighRegister, 0x03 },  // I/O base 0x3F8
   { kSioIoBaseLowRegister, 0xF8 },
-  { kSioIrqRegister, 0x04 },            // IRQ 4
+  { kSioIrqRegister, 0x04 },  // IRQ 4
   { kSioActivateRegister, kSioActive },
   { kSioLogicalDeviceRegister, kSioUartBLogicalDevice },
-  { kSioIoBaseHighRegister, 0x02 },     // I/O base 0x2F8
+  { kSioIoBaseHighRegister, 0x02 },  // I/O base 0x2F8
   { kSioIoBaseLowRegister, 0xF8 },
-  { kSioIrqRegister, 0x03 },            // IRQ 3
+  { kSioIrqRegister, 0x03 },  // IRQ 3
   { kSioActivateRegister, kSioActive },
 };
 
@@ -78,5 +78,4 @@ VOID EFIAPI EnableSioSerialPorts (VOID)
     SioWrite (Write.Register, Write.Value);
   }
 }
-
 }

@@ -24,5 +24,4 @@ UINT32 EFIAPI GetBmcSupportLevel (VOID)
   }
   return FixedPcdGetBool (PcdBmcFirmwareResetEnabled) ? BMC_SUPPORT_LEVEL_FIRMWARE_RESET : BMC_SUPPORT_LEVEL_OTHER;
 }
-
 }

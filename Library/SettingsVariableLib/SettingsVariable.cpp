@@ -42,8 +42,8 @@ BOOLEAN EFIAPI IsSettingsVariableEqual (IN CONST CHAR16 *Name, IN CONST VOID *Ex
   }
 
   UINT8             LocalBuffer[kReadBufferSize];
-  UINT8             *Buffer = LocalBuffer;
-  UINT16            Size    = kReadBufferSize;
+  UINT8            *Buffer = LocalBuffer;
+  UINT16            Size   = kReadBufferSize;
   PoolBuffer<UINT8> Large;
   if (ExpectedSize != nullptr && *ExpectedSize > kReadBufferSize) {
     Large.Reset (AllocatePool (*ExpectedSize));
@@ -77,7 +77,7 @@ EFI_STATUS EFIAPI SetSettingsVariable (IN CONST CHAR16 *Name, IN VOID *Data, IN 
   }
 
   PLATFORM_SETTINGS_PROTOCOL *Settings;
-  EFI_STATUS                 Status = gBS->LocateProtocol (&gPlatformSettingsProtocolGuid, nullptr, (VOID **)&Settings);
+  EFI_STATUS                  Status = gBS->LocateProtocol (&gPlatformSettingsProtocolGuid, nullptr, (VOID **)&Settings);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -86,5 +86,4 @@ EFI_STATUS EFIAPI SetSettingsVariable (IN CONST CHAR16 *Name, IN VOID *Data, IN 
                                             PLATFORM_SETTINGS_SELECT_WRITE, DataSize, Data);
   return EFI_ERROR (Status) ? Status : EFI_SUCCESS;
 }
-
 }

@@ -55,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   bool      FirmwareReset = (Mode & 0x02) != 0;
   bool      OpenBmc       = (Mode & 0x04) != 0;
 
-  SimPlatform          Platform;
-  FakeIpmiTransport    Transport;
-  FakePlatformSettings Settings;
-  FakePostMessage      Post;
-  FakeDefaultsLoad     DefaultsLoad;
-  FakeOemIdDefaults    OemId;
+  SimPlatform              Platform;
+  FakeIpmiTransport        Transport;
+  FakePlatformSettings     Settings;
+  FakePostMessage          Post;
+  FakeDefaultsLoad         DefaultsLoad;
+  FakeOemIdDefaults        OemId;
   std::vector<std::string> Log;
   ClearDebugRecord ();
   RestoreDriverState ();
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   // Every command is answered from the input: a status, then the response bytes.
   std::vector<FakeIpmiTransport::Reply> Replies;
   Transport.Handler = [&Input, &Log, &Replies] (const FakeIpmiTransport::Frame &Frame) {
-    FakeIpmiTransport::Reply Reply { kStatuses[Input.Byte () % ARRAY_SIZE (kStatuses)], Input.Take (Input.Byte () % 12) };
+    FakeIpmiTransport::Reply Reply{ kStatuses[Input.Byte () % ARRAY_SIZE (kStatuses)], Input.Take (Input.Byte () % 12) };
     Replies.push_back (Reply);
     if (IsFlagCommand (Frame, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR)) {
       Log.push_back (EFI_ERROR (Reply.Status) ? "BMC clear failed" : "BMC took the clear");
@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
               "the protocol is published");
 
   QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = &mResetToDefaultsPrivate.Protocol;
-  EFI_STATUS                           Status    = EFI_SUCCESS;
-  bool                                 Reset     = false;
+  EFI_STATUS                            Status   = EFI_SUCCESS;
+  bool                                  Reset    = false;
   try {
     Status = Protocol->ResetToDefaults (Protocol);
   } catch (const SimSystemReset &Cold) {
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   bool ClearSent = std::any_of (Frames.begin (), Frames.end (), [] (const FakeIpmiTransport::Frame &Frame) {
     return IsFlagCommand (Frame, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR);
   });
-  auto Byte = [&] (size_t Index, size_t At) -> UINT8 {
+  auto Byte      = [&] (size_t Index, size_t At) -> UINT8 {
     const Bytes &Answer = Replies[Index].Bytes;
     return At < Answer.size () && At < Frames[Index].OfferedResponseSize ? Answer[At] : 0;
   };
@@ -137,10 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   UINT8 Flag       = Byte (0, 2);
   if (CmosInitCheck && Delivered) {
     FUZZ_CHECK (IsFru (1, IPMI_STORAGE_READ_FRU_DATA, Bytes ({ 0xFE, 0xF8, 0x0F, 8 })), "the marker is read");
-    ReadFailed = EFI_ERROR (Replies[1].Status);
+    ReadFailed  = EFI_ERROR (Replies[1].Status);
     bool Marker = !ReadFailed && Byte (1, 1) >= 8;
     for (size_t At = 0; At < 7 && Marker; At++) {
-      Marker = Byte (1, 2 + At) == (UINT8)"COMMON"[At];
+      Marker = Byte (1, 2 + At) == (UINT8) "COMMON"[At];
     }
     if (Marker) {
       FUZZ_CHECK (IsFru (2, IPMI_STORAGE_READ_FRU_DATA, Bytes ({ 0xFE, 0xF7, 0x0F, 1 })), "the CMOS-init flag is read");
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   bool TablesCleared = std::any_of (Frames.begin (), Frames.end (), [] (const FakeIpmiTransport::Frame &Frame) {
     return Frame.NetFn == IPMI_NETFN_OEM && Frame.Command == IPMI_CMD_OEM_CLEAR_TABLES;
   });
-  bool FullSeen = CmosInitCheck && Delivered && Byte (0, 2) == 1;
+  bool FullSeen      = CmosInitCheck && Delivered && Byte (0, 2) == 1;
   FUZZ_CHECK (TablesCleared == (FullSeen && FirmwareReset && !OpenBmc && Reset), "tables cleared %d", TablesCleared);
   size_t Reads = 0;
   for (const auto &Frame : Frames) {

@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   mSerialTextOut = nullptr;
   {
     ConsoleDevices Consoles (Platform.Boot);
-    SimConsole     *Screen = nullptr;
-    SimConsole     *Serial = nullptr;
+    SimConsole    *Screen = nullptr;
+    SimConsole    *Serial = nullptr;
     if ((Mode & 0x04) == 0) {
       Screen = &Consoles.Add (ConsolePath::Graphics ());
       Serial = &Consoles.Add (ConsolePath::Terminal (0));

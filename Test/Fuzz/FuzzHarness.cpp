@@ -16,7 +16,7 @@
 
 std::vector<UINT8> FuzzInput::Take (size_t Count)
 {
-  size_t Taken = Count < Left () ? Count : Left ();
+  size_t             Taken = Count < Left () ? Count : Left ();
   std::vector<UINT8> Bytes (mData + mPos, mData + mPos + Taken);
   mPos += Taken;
   return Bytes;
@@ -35,7 +35,7 @@ void FuzzFail (const char *File, int Line, const char *Condition, const char *Fo
 
 void CheckPlatformClean (const SimPlatform &Platform)
 {
-  const SimPool &Pool = const_cast<SimPlatform &>(Platform).Boot.Pool;
+  const SimPool &Pool = const_cast<SimPlatform &> (Platform).Boot.Pool;
   FUZZ_CHECK (Pool.Outstanding () == 0, "leaked pool buffers:\n%s", Pool.DescribeOutstanding ().c_str ());
   FUZZ_CHECK (Pool.BadFrees () == 0, "FreePool of a buffer that is not allocated");
   // Outside a running test, the simulation's ADD_FAILUREs land in the ad-hoc result.

@@ -18,29 +18,30 @@
 // The fuzzer's bytes, taken from the front; an exhausted input reads zeros.
 class FuzzInput {
 public:
-  FuzzInput (const uint8_t *Data, size_t Size) : mData (Data), mSize (Size) {}
+  FuzzInput (const uint8_t *Data, size_t Size)
+      : mData (Data), mSize (Size) {}
 
-  bool    Empty () const { return mPos >= mSize; }
-  size_t  Left () const { return Empty () ? 0 : mSize - mPos; }
-  UINT8   Byte () { return Empty () ? 0 : mData[mPos++]; }
-  UINT16  Word () { return (UINT16)(Byte () | (Byte () << 8)); }
-  UINT32  Dword () { return (UINT32)Word () | ((UINT32)Word () << 16); }
+  bool   Empty () const { return mPos >= mSize; }
+  size_t Left () const { return Empty () ? 0 : mSize - mPos; }
+  UINT8  Byte () { return Empty () ? 0 : mData[mPos++]; }
+  UINT16 Word () { return (UINT16)(Byte () | (Byte () << 8)); }
+  UINT32 Dword () { return (UINT32)Word () | ((UINT32)Word () << 16); }
   // Up to Count bytes.
   std::vector<UINT8> Take (size_t Count);
   std::vector<UINT8> Rest () { return Take (Left ()); }
 
 private:
   const uint8_t *mData;
-  size_t        mSize;
-  size_t        mPos = 0;
+  size_t         mSize;
+  size_t         mPos = 0;
 };
 
 // Ends the run with the message when Condition does not hold.
-#define FUZZ_CHECK(Condition, ...)                                 \
-  do {                                                             \
-    if (!(Condition)) {                                            \
-      FuzzFail (__FILE__, __LINE__, #Condition, __VA_ARGS__);      \
-    }                                                              \
+#define FUZZ_CHECK(Condition, ...)                            \
+  do {                                                        \
+    if (!(Condition)) {                                       \
+      FuzzFail (__FILE__, __LINE__, #Condition, __VA_ARGS__); \
+    }                                                         \
   } while (0)
 
 [[noreturn]] void FuzzFail (const char *File, int Line, const char *Condition, const char *Format, ...)

@@ -37,7 +37,7 @@ struct HobList {
 
 void Put (std::vector<UINT8> &Bytes, const void *Data, size_t Size)
 {
-  const UINT8 *Raw = static_cast<const UINT8 *>(Data);
+  const UINT8 *Raw = static_cast<const UINT8 *> (Data);
   Bytes.insert (Bytes.end (), Raw, Raw + Size);
 }
 
@@ -47,11 +47,11 @@ HobList BuildHobList (FuzzInput &Input)
 {
   HobList List;
   while (Input.Left () >= 2) {
-    UINT8  Kind    = Input.Byte ();
-    UINT8  Units   = Input.Byte () % 8;
-    UINT16 Length  = (UINT16)(Units * 8);
-    UINT16 Type    = (Kind & 0x03) == 0 ? EFI_HOB_TYPE_MEMORY_ALLOCATION : EFI_HOB_TYPE_GUID_EXTENSION;
-    const EFI_GUID &Name = (Kind & 0x04) != 0 ? kOtherGuid : gEfiGenericVariableGuid;
+    UINT8           Kind   = Input.Byte ();
+    UINT8           Units  = Input.Byte () % 8;
+    UINT16          Length = (UINT16)(Units * 8);
+    UINT16          Type   = (Kind & 0x03) == 0 ? EFI_HOB_TYPE_MEMORY_ALLOCATION : EFI_HOB_TYPE_GUID_EXTENSION;
+    const EFI_GUID &Name   = (Kind & 0x04) != 0 ? kOtherGuid : gEfiGenericVariableGuid;
     if ((Kind & 0xF0) == 0xF0) {
       // A length below the header: the walk ends here.
       Length = Kind & 0x07;
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
 
   // The list in memory of exactly its size, 8-byte aligned, as the PI phase leaves it.
   std::unique_ptr<UINT64[]> Storage (new UINT64[(List.Bytes.size () + 7) / 8]);
-  UINT8                     *Hobs = reinterpret_cast<UINT8 *>(Storage.get ());
+  UINT8                    *Hobs = reinterpret_cast<UINT8 *> (Storage.get ());
   std::memcpy (Hobs, List.Bytes.data (), List.Bytes.size ());
   Platform.SetConfigurationTable ({ { gEfiHobListGuid, Hobs } });
 

@@ -26,7 +26,8 @@ namespace {
 // the error state with a byte for the host, which ends every wait at once.
 class FuzzedKcsPorts : public BusDevice {
 public:
-  explicit FuzzedKcsPorts (FuzzInput &Input) : mInput (Input) {}
+  explicit FuzzedKcsPorts (FuzzInput &Input)
+      : mInput (Input) {}
 
   bool IoRead (UINTN Port, UINTN Width, UINT32 &Value) override
   {
@@ -72,12 +73,12 @@ bool IsTransportStatus (EFI_STATUS Status)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
 {
-  FuzzInput Input (Data, Size);
-  UINT8     Mode          = Input.Byte ();
-  UINTN     RequestLength = 2 + Input.Byte () % 40;
-  UINTN     Capacity      = Input.Byte () % 40;
-  UINT64    Slowdown      = (Mode & 0x80) != 0 ? 1 + Input.Word () % 1000 : 1;
-  std::vector<UINT8> Request = Input.Take (RequestLength);
+  FuzzInput          Input (Data, Size);
+  UINT8              Mode          = Input.Byte ();
+  UINTN              RequestLength = 2 + Input.Byte () % 40;
+  UINTN              Capacity      = Input.Byte () % 40;
+  UINT64             Slowdown      = (Mode & 0x80) != 0 ? 1 + Input.Word () % 1000 : 1;
+  std::vector<UINT8> Request       = Input.Take (RequestLength);
   Request.resize (RequestLength, 0);
 
   SimPlatform    Platform;
@@ -93,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   UINT64                   StartNs = Platform.Bus.NowNs;
   KCS_BUDGET               Budget  = KcsBudget (KCS_TRANSACTION_BUDGET_US);
   UINTN                    Length  = 0;
-  EFI_STATUS Status = KcsTransfer (Request.data (), Request.size (), Capacity == 0 ? nullptr : Response.get (), Capacity,
-                                   &Length, &Budget);
+  EFI_STATUS               Status  = KcsTransfer (Request.data (), Request.size (), Capacity == 0 ? nullptr : Response.get (), Capacity,
+                                                  &Length, &Budget);
   FUZZ_CHECK (IsTransportStatus (Status), "transfer status %#llx", (unsigned long long)Status);
   if (Status == EFI_SUCCESS) {
     // WRITE_START, the request with WRITE_END before its last byte, then only READs.

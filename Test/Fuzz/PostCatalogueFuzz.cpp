@@ -47,15 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   Post.GetTableStatus = kStatuses[Input.Byte () % ARRAY_SIZE (kStatuses)];
   Post.RegisterStatus = kStatuses[Input.Byte () % ARRAY_SIZE (kStatuses)];
   // 0: none; 1 or 2: that allocation of the two fails; 3: one after them.
-  UINTN FailAt        = (Mode >> 1) & 0x03;
+  UINTN FailAt = (Mode >> 1) & 0x03;
   for (UINT8 Records = Input.Byte () % 9; Records > 0 && !Input.Empty (); Records--) {
-    UINT8  Kind = Input.Byte ();
-    UINT32 Own  = (Kind & 0x03) == 0 ? 137 : (Kind & 0x03) == 1 ? 138 : Input.Dword ();
-    UINT32 Type = (Kind & 0x04) != 0 ? POST_MESSAGE_TYPE_TRANSIENT : Input.Byte ();
-    UINT8  Attribute = Input.Byte ();
-    std::u16string Id     = TextOf (Input, 12);
-    std::u16string Text   = TextOf (Input, 80);
-    std::u16string Suffix = TextOf (Input, 20);
+    UINT8          Kind      = Input.Byte ();
+    UINT32         Own       = (Kind & 0x03) == 0 ? 137 : (Kind & 0x03) == 1 ? 138
+                                                                             : Input.Dword ();
+    UINT32         Type      = (Kind & 0x04) != 0 ? POST_MESSAGE_TYPE_TRANSIENT : Input.Byte ();
+    UINT8          Attribute = Input.Byte ();
+    std::u16string Id        = TextOf (Input, 12);
+    std::u16string Text      = TextOf (Input, 80);
+    std::u16string Suffix    = TextOf (Input, 20);
     Post.Catalogue.push_back ({ Own, Type, Attribute, Id, Text, Suffix });
   }
   if ((Mode & 0x08) == 0) {
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     FUZZ_CHECK (Status == Post.GetTableStatus && Post.Registered.empty (), "the catalogue's failure is returned");
   } else if (Record == nullptr) {
     FUZZ_CHECK (Status == Post.GetTableStatus && Post.Registered.empty (), "nothing to register");
-    FUZZ_CHECK (Reports == std::vector<std::string> { "IsMessageFound" }, "the missing record is reported");
+    FUZZ_CHECK (Reports == std::vector<std::string>{ "IsMessageFound" }, "the missing record is reported");
   } else if (Record->Id.size () > POST_MESSAGE_ID_MAX_LENGTH) {
     FUZZ_CHECK (EFI_ERROR (Status) && Post.Registered.empty (), "an identifier beyond the copy is refused");
   } else if (FailAt == 1 || FailAt == 2) {
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     FUZZ_CHECK (Reports.empty (), "no assertion report");
     bool Transient = Record->Type == POST_MESSAGE_TYPE_TRANSIENT;
     FUZZ_CHECK (Platform.Boot.Pool.IsLive (Call.IdBuffer) == !Transient &&
-                Platform.Boot.Pool.IsLive (Call.MessageBuffer) == !Transient,
+                  Platform.Boot.Pool.IsLive (Call.MessageBuffer) == !Transient,
                 "transient texts freed, others kept for the protocol");
     if (!Transient) {
       Platform.Boot.Pool.Adopt (Call.IdBuffer);

@@ -27,22 +27,22 @@ const EFI_STATUS kStatuses[] = { EFI_SUCCESS, EFI_SUCCESS, EFI_SUCCESS, EFI_WARN
                                  EFI_BUFFER_TOO_SMALL, EFI_DEVICE_ERROR, EFI_INVALID_PARAMETER };
 
 struct Answer {
-  EFI_STATUS          Status;
-  UINT16              Reported;
-  std::vector<UINT8>  Bytes;
+  EFI_STATUS         Status;
+  UINT16             Reported;
+  std::vector<UINT8> Bytes;
 };
 
 struct ScriptedSettings {
-  PLATFORM_SETTINGS_PROTOCOL  Interface;
-  Answer                      Reply;
-  UINTN                       Reads   = 0;
-  UINT16                      Offered = 0;
-  std::vector<UINT8>          Written;
+  PLATFORM_SETTINGS_PROTOCOL Interface;
+  Answer                     Reply;
+  UINTN                      Reads   = 0;
+  UINT16                     Offered = 0;
+  std::vector<UINT8>         Written;
 
   static EFI_STATUS EFIAPI Read (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
                                  UINTN Selector, UINT16 *DataSize, VOID *Data)
   {
-    ScriptedSettings *Self = reinterpret_cast<ScriptedSettings *>(This);
+    ScriptedSettings *Self = reinterpret_cast<ScriptedSettings *> (This);
     Self->Reads++;
     Self->Offered = *DataSize;
     // The bytes it reports, within the buffer it was given.
@@ -88,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     case 0: {
       // The support level; the value answered is the rest of the input.
       _gPcd_FixedAtBuild_PcdBmcFirmwareResetEnabled = (Mode & 0x80) != 0;
-      Settings.Reply.Bytes = Input.Rest ();
-      UINT32 Level         = GetBmcSupportLevel ();
+      Settings.Reply.Bytes                          = Input.Rest ();
+      UINT32 Level                                  = GetBmcSupportLevel ();
       _gPcd_FixedAtBuild_PcdBmcFirmwareResetEnabled = FALSE;
-      const std::u16string OpenBmc = u"OpenBMC";
-      const UINT8          *Text   = reinterpret_cast<const UINT8 *>(OpenBmc.c_str ());
+      const std::u16string OpenBmc                  = u"OpenBMC";
+      const UINT8         *Text                     = reinterpret_cast<const UINT8 *> (OpenBmc.c_str ());
       std::vector<UINT8>   Expected (Text, Text + (OpenBmc.size () + 1) * 2);
-      UINT32 Other = (Mode & 0x80) != 0 ? BMC_SUPPORT_LEVEL_FIRMWARE_RESET : BMC_SUPPORT_LEVEL_OTHER;
+      UINT32               Other = (Mode & 0x80) != 0 ? BMC_SUPPORT_LEVEL_FIRMWARE_RESET : BMC_SUPPORT_LEVEL_OTHER;
       FUZZ_CHECK (Settings.Offered == kOwnBuffer, "offered %u", Settings.Offered);
       FUZZ_CHECK (Level == (Equal (Settings, Expected) ? BMC_SUPPORT_LEVEL_OPENBMC : Other), "level %u", Level);
       break;
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
       for (UINT8 Count = Input.Byte () % 80; Count > 0; Count--) {
         Text.push_back ((char16_t)('A' + Input.Byte () % 26));
       }
-      const UINT8        *Raw = reinterpret_cast<const UINT8 *>(Text.c_str ());
+      const UINT8       *Raw = reinterpret_cast<const UINT8 *> (Text.c_str ());
       std::vector<UINT8> Expected (Raw, Raw + (Text.size () + 1) * 2);
       Settings.Reply.Bytes = (Mode & 0x10) != 0 ? Expected : Input.Rest ();
       BOOLEAN Result       = IsSettingsVariableEqual ((CONST CHAR16 *)u"Probe", Text.c_str (), nullptr);

@@ -27,7 +27,7 @@ constexpr char16_t kCr    = u'\r';
 std::u16string TextOf (FuzzInput &Input)
 {
   static const char16_t kCommon[] = u"  \n\r\tab-cd.ef";
-  std::u16string Text;
+  std::u16string        Text;
   while (!Input.Empty ()) {
     UINT8 Byte = Input.Byte ();
     if (Byte == 0xFF) {
@@ -96,9 +96,9 @@ void CheckWrapped (const std::u16string &Text, UINT32 Width, UINT32 Lines, const
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
 {
   FuzzInput Input (Data, Size);
-  UINT8     Mode  = Input.Byte ();
+  UINT8     Mode = Input.Byte ();
   // The driver's width, or any other the line buffer holds (0: wrapping off).
-  UINT32    Width = 79;
+  UINT32 Width = 79;
   if ((Mode & 0x80) != 0) {
     Width = Input.Byte () + ((Mode & 0x01) != 0 ? 1 : 0);
   }

@@ -35,33 +35,33 @@ extern "C" {
 
 namespace {
 
-constexpr unsigned char kNetFnOem = 0x30;
-constexpr unsigned char kNetFnStorage = 0x0A;
-constexpr unsigned char kCmdResetFlag = 0xA9;
-constexpr unsigned char kCmdClearTables = 0x52;
+constexpr unsigned char kNetFnOem               = 0x30;
+constexpr unsigned char kNetFnStorage           = 0x0A;
+constexpr unsigned char kCmdResetFlag           = 0xA9;
+constexpr unsigned char kCmdClearTables         = 0x52;
 constexpr unsigned char kCmdFirmwareUpdateReset = 0xA0;
-constexpr unsigned char kCmdReadFruData = 0x11;
-constexpr unsigned char kCmdWriteFruData = 0x12;
+constexpr unsigned char kCmdReadFruData         = 0x11;
+constexpr unsigned char kCmdWriteFruData        = 0x12;
 
-constexpr unsigned char kSubReadFlag = 0x17;
+constexpr unsigned char kSubReadFlag  = 0x17;
 constexpr unsigned char kSubClearFlag = 0x18;
-constexpr unsigned char kSubSetFlag = 0x19;
+constexpr unsigned char kSubSetFlag   = 0x19;
 
-constexpr unsigned char kCcOk = 0x00;
+constexpr unsigned char kCcOk          = 0x00;
 constexpr unsigned char kCcInvalidData = 0xCC;
 constexpr unsigned char kCcUnspecified = 0xFF;
 
 // IPMI channel medium types and the system interface's channel number.
-constexpr unsigned char kMediumLan = 0x04;
-constexpr unsigned char kMediumSystemInterface = 0x0C;
+constexpr unsigned char kMediumLan              = 0x04;
+constexpr unsigned char kMediumSystemInterface  = 0x0C;
 constexpr unsigned char kChannelSystemInterface = 0x0F;
 
 struct PluginState {
-  sys_data_t *sys = nullptr;
-  std::string flagPath;
-  FILE *log = nullptr;
-  unsigned char flag = 0;
-  cmd_handler_f origReadFru = nullptr;
+  sys_data_t   *sys = nullptr;
+  std::string   flagPath;
+  FILE         *log          = nullptr;
+  unsigned char flag         = 0;
+  cmd_handler_f origReadFru  = nullptr;
   cmd_handler_f origWriteFru = nullptr;
 };
 
@@ -69,242 +69,265 @@ PluginState g;
 
 // With -n (no console) ipmi_sim's own messages go nowhere visible; mirror them
 // on stderr, which bmc-sim sends to ipmi_sim.log.
-using SysLogFn = void (*)(sys_data_t *, int, msg_t *, const char *, ...);
-using ChanLogFn = void (*)(channel_t *, int, msg_t *, const char *, ...);
-SysLogFn gOrigSysLog = nullptr;
+using SysLogFn         = void (*) (sys_data_t *, int, msg_t *, const char *, ...);
+using ChanLogFn        = void (*) (channel_t *, int, msg_t *, const char *, ...);
+SysLogFn  gOrigSysLog  = nullptr;
 ChanLogFn gOrigChanLog = nullptr;
 
-void MirrorSysLog(sys_data_t *sys, int type, msg_t *msg, const char *format, ...) {
-  char text[1024];
+void MirrorSysLog (sys_data_t *sys, int type, msg_t *msg, const char *format, ...)
+{
+  char    text[1024];
   va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  std::fprintf(stderr, "ipmi_sim: %s\n", text);
-  std::fflush(stderr);
-  gOrigSysLog(sys, type, msg, "%s", text);
+  va_start (ap, format);
+  std::vsnprintf (text, sizeof text, format, ap);
+  va_end (ap);
+  std::fprintf (stderr, "ipmi_sim: %s\n", text);
+  std::fflush (stderr);
+  gOrigSysLog (sys, type, msg, "%s", text);
 }
 
-void MirrorChanLog(channel_t *chan, int type, msg_t *msg, const char *format, ...) {
-  char text[1024];
+void MirrorChanLog (channel_t *chan, int type, msg_t *msg, const char *format, ...)
+{
+  char    text[1024];
   va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  std::fprintf(stderr, "ipmi_sim: channel %u: %s\n", chan ? chan->channel_num : 0, text);
-  std::fflush(stderr);
-  gOrigChanLog(chan, type, msg, "%s", text);
+  va_start (ap, format);
+  std::vsnprintf (text, sizeof text, format, ap);
+  va_end (ap);
+  std::fprintf (stderr, "ipmi_sim: channel %u: %s\n", chan ? chan->channel_num : 0, text);
+  std::fflush (stderr);
+  gOrigChanLog (chan, type, msg, "%s", text);
 }
 
 // Where a request came from: the LAN channel (ipmitool, the operator) or the system
 // interface (the host's KCS).
-std::string ChannelName(const msg_t *msg) {
+std::string ChannelName (const msg_t *msg)
+{
   unsigned char medium = msg->orig_channel ? msg->orig_channel->medium_type : 0;
-  if (medium == kMediumLan) return "lan";
+  if (medium == kMediumLan)
+    return "lan";
   if (medium == kMediumSystemInterface || msg->channel == kChannelSystemInterface)
     return "system-interface";
-  return std::to_string(msg->channel);
+  return std::to_string (msg->channel);
 }
 
 // The time of a log line: UTC with milliseconds, e.g. 2026-12-24T10:15:05.123Z.
-std::string TimeStamp() {
+std::string TimeStamp ()
+{
   timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  clock_gettime (CLOCK_REALTIME, &now);
   tm utc{};
-  gmtime_r(&now.tv_sec, &utc);
-  char text[40];
-  size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-  std::snprintf(text + n, sizeof text - n, ".%03ldZ", now.tv_nsec / 1000000);
+  gmtime_r (&now.tv_sec, &utc);
+  char   text[40];
+  size_t n = std::strftime (text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::snprintf (text + n, sizeof text - n, ".%03ldZ", now.tv_nsec / 1000000);
   return text;
 }
 
 // The command's fields first, as before, then when and from which channel.
-void LogCommand(const msg_t *msg, const unsigned char *rdata, unsigned int rlen) {
-  if (g.log == nullptr) return;
-  std::fprintf(g.log, "netfn=0x%02x cmd=0x%02x req=", msg->netfn, msg->cmd);
+void LogCommand (const msg_t *msg, const unsigned char *rdata, unsigned int rlen)
+{
+  if (g.log == nullptr)
+    return;
+  std::fprintf (g.log, "netfn=0x%02x cmd=0x%02x req=", msg->netfn, msg->cmd);
   for (unsigned int i = 0; i < msg->len; ++i)
-    std::fprintf(g.log, i ? " %02x" : "%02x", msg->data[i]);
-  std::fprintf(g.log, " rsp=");
+    std::fprintf (g.log, i ? " %02x" : "%02x", msg->data[i]);
+  std::fprintf (g.log, " rsp=");
   for (unsigned int i = 0; i < rlen; ++i)
-    std::fprintf(g.log, i ? " %02x" : "%02x", rdata[i]);
-  std::fprintf(g.log, " time=%s channel=%s\n", TimeStamp().c_str(), ChannelName(msg).c_str());
-  std::fflush(g.log);
+    std::fprintf (g.log, i ? " %02x" : "%02x", rdata[i]);
+  std::fprintf (g.log, " time=%s channel=%s\n", TimeStamp ().c_str (), ChannelName (msg).c_str ());
+  std::fflush (g.log);
 }
 
-void Answer(const msg_t *msg, unsigned char *rdata, unsigned int *rdata_len,
-            unsigned char cc, unsigned char first = 0, unsigned char second = 0,
-            bool withResults = false) {
-  rdata[0] = cc;
+void Answer (const msg_t *msg, unsigned char *rdata, unsigned int *rdata_len,
+             unsigned char cc, unsigned char first = 0, unsigned char second = 0,
+             bool withResults = false)
+{
+  rdata[0]   = cc;
   *rdata_len = 1;
   if (withResults) {
-    rdata[1] = first;
-    rdata[2] = second;
+    rdata[1]   = first;
+    rdata[2]   = second;
     *rdata_len = 3;
   }
-  LogCommand(msg, rdata, *rdata_len);
+  LogCommand (msg, rdata, *rdata_len);
 }
 
 // Reads the flag file; a missing file means flag 0. Returns false on a file
 // that exists but does not hold a flag.
-bool LoadFlag() {
-  FILE *f = std::fopen(g.flagPath.c_str(), "r");
+bool LoadFlag ()
+{
+  FILE *f = std::fopen (g.flagPath.c_str (), "r");
   if (f == nullptr) {
     g.flag = 0;
     return errno == ENOENT;
   }
   int value = -1;
-  int n = std::fscanf(f, "%i", &value);
-  std::fclose(f);
-  if (n != 1 || value < 0 || value > 0xFF) return false;
-  g.flag = static_cast<unsigned char>(value);
+  int n     = std::fscanf (f, "%i", &value);
+  std::fclose (f);
+  if (n != 1 || value < 0 || value > 0xFF)
+    return false;
+  g.flag = static_cast<unsigned char> (value);
   return true;
 }
 
 // Writes the flag through a temporary file and a rename, so a crash never
 // leaves a half-written flag behind.
-bool StoreFlag(unsigned char value) {
+bool StoreFlag (unsigned char value)
+{
   std::string tmp = g.flagPath + ".tmp";
-  FILE *f = std::fopen(tmp.c_str(), "w");
-  if (f == nullptr) return false;
-  bool ok = std::fprintf(f, "0x%02x\n", value) > 0;
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (fsync(fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok && std::rename(tmp.c_str(), g.flagPath.c_str()) == 0) {
+  FILE       *f   = std::fopen (tmp.c_str (), "w");
+  if (f == nullptr)
+    return false;
+  bool ok = std::fprintf (f, "0x%02x\n", value) > 0;
+  ok      = (std::fflush (f) == 0) && ok;
+  ok      = (fsync (fileno (f)) == 0) && ok;
+  ok      = (std::fclose (f) == 0) && ok;
+  if (ok && std::rename (tmp.c_str (), g.flagPath.c_str ()) == 0) {
     g.flag = value;
     return true;
   }
   int err = errno;
-  std::remove(tmp.c_str());
+  std::remove (tmp.c_str ());
   errno = err;
   return false;
 }
 
-void HandleResetFlag(lmc_data_t *, msg_t *msg, unsigned char *rdata,
-                     unsigned int *rdata_len, void *) {
-  if (msg->len < 4) return Answer(msg, rdata, rdata_len, kCcInvalidData);
+void HandleResetFlag (lmc_data_t *, msg_t *msg, unsigned char *rdata,
+                      unsigned int *rdata_len, void *)
+{
+  if (msg->len < 4)
+    return Answer (msg, rdata, rdata_len, kCcInvalidData);
   switch (msg->data[0]) {
     case kSubReadFlag:
-      return Answer(msg, rdata, rdata_len, kCcOk, 0, g.flag, true);
+      return Answer (msg, rdata, rdata_len, kCcOk, 0, g.flag, true);
     case kSubClearFlag:
     case kSubSetFlag: {
       unsigned char value = msg->data[0] == kSubSetFlag ? msg->data[1] : 0;
-      if (!StoreFlag(value)) {
-        g.sys->log(g.sys, OS_ERROR, nullptr, "QuorBmcPlugin: cannot write %s: %s",
-                   g.flagPath.c_str(), std::strerror(errno));
-        return Answer(msg, rdata, rdata_len, kCcUnspecified);
+      if (!StoreFlag (value)) {
+        g.sys->log (g.sys, OS_ERROR, nullptr, "QuorBmcPlugin: cannot write %s: %s",
+                    g.flagPath.c_str (), std::strerror (errno));
+        return Answer (msg, rdata, rdata_len, kCcUnspecified);
       }
-      return Answer(msg, rdata, rdata_len, kCcOk, 0, 0, true);
+      return Answer (msg, rdata, rdata_len, kCcOk, 0, 0, true);
     }
     default:
-      return Answer(msg, rdata, rdata_len, kCcInvalidData);
+      return Answer (msg, rdata, rdata_len, kCcInvalidData);
   }
 }
 
 // Both maintenance commands carry a fixed signature; anything else is refused
 // so that a malformed request from the host shows up in a test.
-bool RequestIs(const msg_t *msg, const unsigned char *expected, unsigned int len) {
-  return msg->len == len && std::memcmp(msg->data, expected, len) == 0;
+bool RequestIs (const msg_t *msg, const unsigned char *expected, unsigned int len)
+{
+  return msg->len == len && std::memcmp (msg->data, expected, len) == 0;
 }
 
-void HandleClearTables(lmc_data_t *, msg_t *msg, unsigned char *rdata,
-                       unsigned int *rdata_len, void *) {
-  static const unsigned char kSignature[] = {'R', 'S', 'T', 0};
-  Answer(msg, rdata, rdata_len,
-         RequestIs(msg, kSignature, sizeof kSignature) ? kCcOk : kCcInvalidData);
+void HandleClearTables (lmc_data_t *, msg_t *msg, unsigned char *rdata,
+                        unsigned int *rdata_len, void *)
+{
+  static const unsigned char kSignature[] = { 'R', 'S', 'T', 0 };
+  Answer (msg, rdata, rdata_len,
+          RequestIs (msg, kSignature, sizeof kSignature) ? kCcOk : kCcInvalidData);
 }
 
-void HandleFirmwareUpdateReset(lmc_data_t *, msg_t *msg, unsigned char *rdata,
-                               unsigned int *rdata_len, void *) {
-  static const unsigned char kRequest[] = {0x04, 0x00};
-  Answer(msg, rdata, rdata_len,
-         RequestIs(msg, kRequest, sizeof kRequest) ? kCcOk : kCcInvalidData);
+void HandleFirmwareUpdateReset (lmc_data_t *, msg_t *msg, unsigned char *rdata,
+                                unsigned int *rdata_len, void *)
+{
+  static const unsigned char kRequest[] = { 0x04, 0x00 };
+  Answer (msg, rdata, rdata_len,
+          RequestIs (msg, kRequest, sizeof kRequest) ? kCcOk : kCcInvalidData);
 }
 
 // FRU commands go to ipmi_sim's own handler; we only record them.
-void HandleFruLogged(lmc_data_t *mc, msg_t *msg, unsigned char *rdata,
-                     unsigned int *rdata_len, void *) {
+void HandleFruLogged (lmc_data_t *mc, msg_t *msg, unsigned char *rdata,
+                      unsigned int *rdata_len, void *)
+{
   cmd_handler_f orig = msg->cmd == kCmdReadFruData ? g.origReadFru : g.origWriteFru;
-  orig(mc, msg, rdata, rdata_len, nullptr);
-  LogCommand(msg, rdata, *rdata_len);
+  orig (mc, msg, rdata, rdata_len, nullptr);
+  LogCommand (msg, rdata, *rdata_len);
 }
 
 // ipmi_sim keeps its storage handlers in an exported table indexed by command.
 // If this build does not export it, FRU commands stay unlogged but work.
-void ChainFruHandlers() {
-  auto *table = static_cast<cmd_handler_f *>(dlsym(RTLD_DEFAULT, "storage_netfn_handlers"));
+void ChainFruHandlers ()
+{
+  auto *table = static_cast<cmd_handler_f *> (dlsym (RTLD_DEFAULT, "storage_netfn_handlers"));
   if (table == nullptr || table[kCmdReadFruData] == nullptr ||
       table[kCmdWriteFruData] == nullptr) {
-    g.sys->log(g.sys, SETUP_ERROR, nullptr,
-               "QuorBmcPlugin: FRU handlers not found; FRU commands are not logged");
+    g.sys->log (g.sys, SETUP_ERROR, nullptr,
+                "QuorBmcPlugin: FRU handlers not found; FRU commands are not logged");
     return;
   }
-  g.origReadFru = table[kCmdReadFruData];
+  g.origReadFru  = table[kCmdReadFruData];
   g.origWriteFru = table[kCmdWriteFruData];
-  ipmi_emu_register_cmd_handler(kNetFnStorage, kCmdReadFruData, HandleFruLogged, nullptr);
-  ipmi_emu_register_cmd_handler(kNetFnStorage, kCmdWriteFruData, HandleFruLogged, nullptr);
+  ipmi_emu_register_cmd_handler (kNetFnStorage, kCmdReadFruData, HandleFruLogged, nullptr);
+  ipmi_emu_register_cmd_handler (kNetFnStorage, kCmdWriteFruData, HandleFruLogged, nullptr);
 }
 
 // Options: "statedir=DIR", DIR absolute; the rest of the string is the path.
-bool ParseOptions(const char *options, std::string &stateDir) {
+bool ParseOptions (const char *options, std::string &stateDir)
+{
   static const char kKey[] = "statedir=";
-  if (options == nullptr || std::strncmp(options, kKey, sizeof kKey - 1) != 0) return false;
+  if (options == nullptr || std::strncmp (options, kKey, sizeof kKey - 1) != 0)
+    return false;
   stateDir = options + sizeof kKey - 1;
-  return !stateDir.empty() && stateDir[0] == '/';
+  return !stateDir.empty () && stateDir[0] == '/';
 }
 
 }  // namespace
 
 extern "C" {
 
-int ipmi_sim_module_print_version(sys_data_t *, char *) {
-  std::printf("QuorBmcPlugin 1.0 (OEM reset-to-defaults flag, maintenance commands)\n");
+int ipmi_sim_module_print_version (sys_data_t *, char *)
+{
+  std::printf ("QuorBmcPlugin 1.0 (OEM reset-to-defaults flag, maintenance commands)\n");
   return 0;
 }
 
-int ipmi_sim_module_init(sys_data_t *sys, const char *options) {
+int ipmi_sim_module_init (sys_data_t *sys, const char *options)
+{
   g.sys = sys;
   if (sys->log != nullptr && gOrigSysLog == nullptr) {
     gOrigSysLog = sys->log;
-    sys->log = MirrorSysLog;
+    sys->log    = MirrorSysLog;
   }
   if (sys->clog != nullptr && gOrigChanLog == nullptr) {
     gOrigChanLog = sys->clog;
-    sys->clog = MirrorChanLog;
+    sys->clog    = MirrorChanLog;
   }
   std::string stateDir;
-  if (!ParseOptions(options, stateDir)) {
-    sys->log(sys, SETUP_ERROR, nullptr,
-             "QuorBmcPlugin: options must hold statedir=/absolute/dir, got \"%s\"",
-             options ? options : "");
+  if (!ParseOptions (options, stateDir)) {
+    sys->log (sys, SETUP_ERROR, nullptr,
+              "QuorBmcPlugin: options must hold statedir=/absolute/dir, got \"%s\"",
+              options ? options : "");
     return EINVAL;
   }
   g.flagPath = stateDir + "/reset-flag";
-  if (!LoadFlag()) {
-    sys->log(sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: %s does not hold a flag byte",
-             g.flagPath.c_str());
+  if (!LoadFlag ()) {
+    sys->log (sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: %s does not hold a flag byte",
+              g.flagPath.c_str ());
     return EINVAL;
   }
   std::string logPath = stateDir + "/commands.log";
-  g.log = std::fopen(logPath.c_str(), "a");
+  g.log               = std::fopen (logPath.c_str (), "a");
   if (g.log == nullptr) {
-    sys->log(sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: cannot open %s: %s",
-             logPath.c_str(), std::strerror(errno));
+    sys->log (sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: cannot open %s: %s",
+              logPath.c_str (), std::strerror (errno));
     return errno;
   }
-  int rv = ipmi_emu_register_cmd_handler(kNetFnOem, kCmdResetFlag, HandleResetFlag, nullptr);
+  int rv = ipmi_emu_register_cmd_handler (kNetFnOem, kCmdResetFlag, HandleResetFlag, nullptr);
   if (rv == 0)
-    rv = ipmi_emu_register_cmd_handler(kNetFnOem, kCmdClearTables, HandleClearTables, nullptr);
+    rv = ipmi_emu_register_cmd_handler (kNetFnOem, kCmdClearTables, HandleClearTables, nullptr);
   if (rv == 0)
-    rv = ipmi_emu_register_cmd_handler(kNetFnOem, kCmdFirmwareUpdateReset,
-                                       HandleFirmwareUpdateReset, nullptr);
+    rv = ipmi_emu_register_cmd_handler (kNetFnOem, kCmdFirmwareUpdateReset,
+                                        HandleFirmwareUpdateReset, nullptr);
   if (rv != 0) {
-    sys->log(sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: cannot register handlers: %d", rv);
+    sys->log (sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: cannot register handlers: %d", rv);
     return rv;
   }
-  ChainFruHandlers();
-  sys->log(sys, INFO, nullptr, "QuorBmcPlugin: loaded, state in %s, flag 0x%02x",
-           stateDir.c_str(), g.flag);
+  ChainFruHandlers ();
+  sys->log (sys, INFO, nullptr, "QuorBmcPlugin: loaded, state in %s, flag 0x%02x",
+            stateDir.c_str (), g.flag);
   return 0;
 }
 

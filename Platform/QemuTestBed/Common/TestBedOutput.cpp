@@ -125,5 +125,4 @@ VOID EFIAPI TestBedPrint (IN CONST CHAR16 *Format, ...)
     gST->ConOut->OutputString (gST->ConOut, Text);
   }
 }
-
 }

@@ -34,9 +34,9 @@ CONST CHAR16 *LoadOptions (EFI_HANDLE ImageHandle, UINTN *Count)
 template <typename Visitor>
 BOOLEAN ForEachWord (EFI_HANDLE ImageHandle, Visitor Visit)
 {
-  UINTN        Count   = 0;
+  UINTN         Count   = 0;
   CONST CHAR16 *Options = LoadOptions (ImageHandle, &Count);
-  UINTN        Index   = 0;
+  UINTN         Index   = 0;
   while (Options != nullptr && Index < Count && Options[Index] != 0) {
     while (Index < Count && Options[Index] == u' ') {
       Index++;
@@ -96,5 +96,4 @@ EFI_STATUS EFIAPI TestBedWriteSettingText (IN CONST CHAR16 *Name, IN CONST CHAR1
 {
   return TestBedWriteSetting (Name, StrSize (Text), Text);
 }
-
 }

@@ -27,7 +27,7 @@ UINT64 EFIAPI TestBedTscTicksPerMicrosecond (VOID)
   if (mTicksPerMicrosecond == 0) {
     UINT64 Start = AsmReadTsc ();
     gBS->Stall (kCalibrationMicroseconds);
-    UINT64 Ticks = AsmReadTsc () - Start;
+    UINT64 Ticks         = AsmReadTsc () - Start;
     mTicksPerMicrosecond = DivU64x32 (Ticks, kCalibrationMicroseconds);
     if (mTicksPerMicrosecond == 0) {
       mTicksPerMicrosecond = 1;
@@ -41,5 +41,4 @@ UINT64 EFIAPI TestBedMicrosecondsSince (IN UINT64 StartTsc)
   UINT64 Ticks = AsmReadTsc () - StartTsc;
   return DivU64x32 (Ticks, (UINT32)TestBedTscTicksPerMicrosecond ());
 }
-
 }

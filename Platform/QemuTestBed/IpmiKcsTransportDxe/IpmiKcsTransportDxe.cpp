@@ -113,11 +113,11 @@ EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Lun, UINT8 Command, CONST UINT8 *Requ
     CopyMem (&Request[2], RequestData, RequestSize);
   }
 
-  UINT64     Start  = AsmReadTsc ();
-  EFI_STATUS Status = Exchange (Request, 2 + (UINTN)RequestSize, Response, &ResponseLength);
-  *Unanswered = Status == EFI_TIMEOUT;
-  UINT8      Delivered = 0;
-  UINT8      CompletionCode = 0;
+  UINT64     Start     = AsmReadTsc ();
+  EFI_STATUS Status    = Exchange (Request, 2 + (UINTN)RequestSize, Response, &ResponseLength);
+  *Unanswered          = Status == EFI_TIMEOUT;
+  UINT8 Delivered      = 0;
+  UINT8 CompletionCode = 0;
   if (!EFI_ERROR (Status)) {
     if (ResponseLength < 3 || ResponseLength > kMaxMessage) {
       Status = EFI_DEVICE_ERROR;
@@ -126,10 +126,10 @@ EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Lun, UINT8 Command, CONST UINT8 *Requ
       Status = EFI_DEVICE_ERROR;
     } else {
       UINTN Available = ResponseLength - 2;
-      Delivered = (UINT8)(Available < *ResponseSize ? Available : *ResponseSize);
+      Delivered       = (UINT8)(Available < *ResponseSize ? Available : *ResponseSize);
       CopyMem (ResponseData, &Response[2], Delivered);
       CompletionCode = Response[2];
-      Status = CompletionCodeStatus (CompletionCode);
+      Status         = CompletionCodeStatus (CompletionCode);
       if (!EFI_ERROR (Status) && Available > Delivered) {
         Status = EFI_BUFFER_TOO_SMALL;
       }
@@ -160,7 +160,7 @@ VOID NoteBmcSilent (VOID)
 BOOLEAN ProbeBmc (VOID)
 {
   UINT8      Response[16];
-  UINT8      Size   = sizeof (Response);
+  UINT8      Size = sizeof (Response);
   BOOLEAN    Unanswered;
   EFI_STATUS Status = SendCommand (IPMI_NETFN_APP, 0, IPMI_APP_GET_DEVICE_ID, nullptr, 0, Response, &Size, &Unanswered);
   if (EFI_ERROR (Status) || Size < 12) {
@@ -201,7 +201,7 @@ EFI_STATUS EFIAPI KcsSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN 
     Status = EFI_NOT_READY;
   } else if (mBmcAbsent && !ProbeBmc ()) {
     *ResponseSize = 0;
-    Status = EFI_NOT_READY;
+    Status        = EFI_NOT_READY;
   } else {
     BOOLEAN Unanswered;
     Status = SendCommand (NetFn, Lun, Command, RequestData, RequestSize, ResponseData, ResponseSize, &Unanswered);
@@ -214,7 +214,7 @@ EFI_STATUS EFIAPI KcsSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN 
   return Status;
 }
 
-QUOR_IPMI_TRANSPORT_PROTOCOL mKcsTransport = { QUOR_IPMI_TRANSPORT_PROTOCOL_REVISION, KcsSendIpmiCommand };
+QUOR_IPMI_TRANSPORT_PROTOCOL mKcsTransport    = { QUOR_IPMI_TRANSPORT_PROTOCOL_REVISION, KcsSendIpmiCommand };
 EFI_HANDLE                   mTransportHandle = nullptr;
 
 }  // namespace
@@ -232,9 +232,9 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
   TestBedResult ("KCS interface at I/O 0x%x/0x%x, status 0x%02x\n", KCS_DATA_PORT, KCS_STATUS_PORT, Register);
   TestBedTscTicksPerMicrosecond ();
 
-  UINT64 Start = AsmReadTsc ();
+  UINT64  Start   = AsmReadTsc ();
   BOOLEAN Present = ProbeBmc ();
-  UINT64 ProbeUs = TestBedMicrosecondsSince (Start);
+  UINT64  ProbeUs = TestBedMicrosecondsSince (Start);
 
   EFI_STATUS Status = gBS->InstallMultipleProtocolInterfaces (&mTransportHandle, &gQuorIpmiTransportProtocolGuid,
                                                               &mKcsTransport, nullptr);
@@ -242,5 +242,4 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
                  Present ? "present" : "absent", ProbeUs);
   return Status;
 }
-
 }

@@ -31,8 +31,8 @@ constexpr UINT8 kControlWriteStart     = 0x61;
 constexpr UINT8 kControlWriteEnd       = 0x62;
 constexpr UINT8 kControlRead           = 0x68;
 
-constexpr UINTN kPollStepUs      = 10;
-constexpr UINTN kErrorExitTries  = 3;
+constexpr UINTN kPollStepUs     = 10;
+constexpr UINTN kErrorExitTries = 3;
 
 KcsState StateOf (UINT8 Status)
 {
@@ -136,9 +136,9 @@ EFI_STATUS ReadPhase (UINT8 *Response, UINTN ResponseCapacity, UINTN *ResponseLe
   if (First.DeadlineUs > Budget->DeadlineUs) {
     First = *Budget;
   }
-  KCS_BUDGET *Wait = &First;
+  KCS_BUDGET *Wait  = &First;
   UINT64      Bound = KCS_RESPONSE_WAIT_US;
-  *ResponseLength = 0;
+  *ResponseLength   = 0;
   for (;;) {
     UINT8      Status;
     EFI_STATUS Result = WaitIbfClear (Bound, Wait, &Status);
@@ -213,7 +213,7 @@ EFI_STATUS KcsTransfer (IN CONST UINT8 *Request, IN UINTN RequestLength, OUT UIN
 EFI_STATUS KcsErrorExit (OUT UINT8 *ErrorCode, IN OUT KCS_BUDGET *Budget)
 {
   EFI_STATUS Result = EFI_DEVICE_ERROR;
-  *ErrorCode = 0;
+  *ErrorCode        = 0;
   for (UINTN Try = 0; Try < kErrorExitTries; Try++) {
     UINT8 Status;
     Result = WaitIbfClear (KCS_BYTE_WAIT_US, Budget, &Status);

@@ -10,25 +10,25 @@
 
 #include <QuorCxx.h>
 
-#define KCS_DATA_PORT     0xCA2
-#define KCS_STATUS_PORT   0xCA3
-#define KCS_COMMAND_PORT  0xCA3
+#define KCS_DATA_PORT    0xCA2
+#define KCS_STATUS_PORT  0xCA3
+#define KCS_COMMAND_PORT 0xCA3
 
 // Time a transaction may take in all, elapsed time measured with the time-stamp
 // counter: the response wait and one more second for moving bytes, the error exit
 // and a retry after an interface error.
-#define KCS_TRANSACTION_BUDGET_US  6000000
+#define KCS_TRANSACTION_BUDGET_US 6000000
 // Bound of one wait for IBF or OBF while bytes are moved.
-#define KCS_BYTE_WAIT_US           100000
+#define KCS_BYTE_WAIT_US 100000
 // Bound of the wait for the first response byte, which includes the BMC's own work.
 // Five seconds: the time IPMI gives a BMC to answer a request before system
 // software counts it as lost (a BMC may take seconds for a command that writes its
 // non-volatile storage).
-#define KCS_RESPONSE_WAIT_US       5000000
+#define KCS_RESPONSE_WAIT_US 5000000
 
 // The time a transaction may still take: its deadline on the microsecond clock.
 typedef struct {
-  UINT64  DeadlineUs;
+  UINT64 DeadlineUs;
 } KCS_BUDGET;
 
 // Microseconds on the time-stamp counter, calibrated once against gBS->Stall.

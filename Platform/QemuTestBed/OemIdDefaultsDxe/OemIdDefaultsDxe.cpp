@@ -39,5 +39,4 @@ EFI_STATUS EFIAPI OemIdDefaultsEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_T
   EFI_HANDLE Handle = nullptr;
   return gBS->InstallMultipleProtocolInterfaces (&Handle, &gOemIdDefaultsProtocolGuid, &mOemIdDefaultsProtocol, nullptr);
 }
-
 }

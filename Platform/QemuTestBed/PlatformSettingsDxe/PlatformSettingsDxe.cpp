@@ -89,9 +89,9 @@ EFI_STATUS EFIAPI FullStoreSetVariable (IN CHAR16 *Name, IN EFI_GUID *VendorGuid
 
 VOID MakeSettingsStoreFull ()
 {
-  mStoreSetVariable  = gRT->SetVariable;
-  gRT->SetVariable   = FullStoreSetVariable;
-  gRT->Hdr.CRC32     = 0;
+  mStoreSetVariable = gRT->SetVariable;
+  gRT->SetVariable  = FullStoreSetVariable;
+  gRT->Hdr.CRC32    = 0;
   gBS->CalculateCrc32 (gRT, gRT->Hdr.HeaderSize, &gRT->Hdr.CRC32);
   TestBedLog ("SETTINGS variable store full for settings writes from now on");
 }
@@ -116,5 +116,4 @@ EFI_STATUS EFIAPI PlatformSettingsEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
   EFI_HANDLE Handle = nullptr;
   return gBS->InstallMultipleProtocolInterfaces (&Handle, &gPlatformSettingsProtocolGuid, &mPlatformSettingsProtocol, nullptr);
 }
-
 }

@@ -40,22 +40,21 @@ UINTN mCatalogueCount = ARRAY_SIZE (mCatalogue);
 
 // The SEL record of a POST message: OEM timestamped (type 0xC0; the BMC writes the
 // time stamp), the platform's manufacturer ID, the message number, type and attribute.
-constexpr UINT8  kSelRecordOemTimestamp  = 0xC0;
-constexpr UINT32 kSelManufacturerId      = 0x005155;
-constexpr UINT8  kSelRecordSize          = 16;
+constexpr UINT8  kSelRecordOemTimestamp = 0xC0;
+constexpr UINT32 kSelManufacturerId     = 0x005155;
+constexpr UINT8  kSelRecordSize         = 16;
 
 // Hands the message to the BMC's SEL. Whatever happens here, the registration's
 // outcome stays that of the catalogue and the log.
 VOID ForwardToSel (UINT32 MessageType, UINT32 MessageNumber, UINT8 MessageAttribute)
 {
-  QUOR_IPMI_TRANSPORT_PROTOCOL  *Transport = nullptr;
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = nullptr;
   if (EFI_ERROR (gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport)) ||
-      (Transport == nullptr))
-  {
+      (Transport == nullptr)) {
     TestBedLog ("POSTMSG sel number=%u skipped: no IPMI transport", MessageNumber);
     return;
   }
-  UINT8  Record[kSelRecordSize] = {
+  UINT8 Record[kSelRecordSize] = {
     0x00, 0x00,  // record ID: the BMC assigns it
     kSelRecordOemTimestamp,
     0x00, 0x00, 0x00, 0x00,  // time stamp: the BMC writes it
@@ -63,10 +62,10 @@ VOID ForwardToSel (UINT32 MessageType, UINT32 MessageNumber, UINT8 MessageAttrib
     (UINT8)MessageNumber, (UINT8)(MessageNumber >> 8), (UINT8)(MessageNumber >> 16), (UINT8)(MessageNumber >> 24),
     (UINT8)MessageType, MessageAttribute
   };
-  UINT8       Response[3] = { 0xFF, 0x00, 0x00 };
-  UINT8       ResponseSize = sizeof (Response);
-  EFI_STATUS  Status = Transport->SendIpmiCommand (Transport, IPMI_NETFN_STORAGE, 0, IPMI_STORAGE_ADD_SEL_ENTRY, Record,
-                                                   sizeof (Record), Response, &ResponseSize);
+  UINT8      Response[3]  = { 0xFF, 0x00, 0x00 };
+  UINT8      ResponseSize = sizeof (Response);
+  EFI_STATUS Status       = Transport->SendIpmiCommand (Transport, IPMI_NETFN_STORAGE, 0, IPMI_STORAGE_ADD_SEL_ENTRY, Record,
+                                                        sizeof (Record), Response, &ResponseSize);
   if (EFI_ERROR (Status) || (ResponseSize < 1) || (Response[0] != 0x00)) {
     TestBedLog ("POSTMSG sel number=%u failed status=%r cc=0x%02x", MessageNumber, Status,
                 (ResponseSize >= 1) ? (UINT32)Response[0] : 0xFFu);
@@ -177,5 +176,4 @@ EFI_STATUS EFIAPI PostMessageEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TAB
   EFI_HANDLE Handle = nullptr;
   return gBS->InstallMultipleProtocolInterfaces (&Handle, &gPostMessageProtocolGuid, &mPostMessageProtocol, nullptr);
 }
-
 }

@@ -33,7 +33,7 @@ VOID EFIAPI OnReadyToBoot (IN EFI_EVENT Event, IN VOID *Context)
   gBS->CloseEvent (Event);
 
   QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = nullptr;
-  EFI_STATUS Status = gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, (VOID **)&Protocol);
+  EFI_STATUS                            Status   = gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, (VOID **)&Protocol);
   if (EFI_ERROR (Status)) {
     TestBedResult ("PLATFORM reset-to-defaults protocol status=%r\n", Status);
     return;

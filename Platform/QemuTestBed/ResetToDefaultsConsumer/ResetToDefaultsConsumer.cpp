@@ -74,7 +74,7 @@ BOOLEAN NextWord (CONST CHAR16 **Cursor, CONST CHAR16 *End, CHAR8 *Word)
     Text++;
   }
   Word[Length] = 0;
-  *Cursor = Text;
+  *Cursor      = Text;
   return TRUE;
 }
 
@@ -123,7 +123,7 @@ VOID RunBench (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol, UINTN Count)
   TestBedTscTicksPerMicrosecond ();
 
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = nullptr;
-  EFI_STATUS Status = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
+  EFI_STATUS                    Status    = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
   if (EFI_ERROR (Status)) {
     TestBedResult ("CONSUMER bench transport status=%r\n", Status);
     return;
@@ -148,9 +148,9 @@ VOID RunBench (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol, UINTN Count)
   for (UINTN Index = 0; Index < Count; Index++) {
     UINT8 Response[32];
     UINT8 ResponseSize = sizeof (Response);
-    Start  = AsmReadTsc ();
-    Status = Transport->SendIpmiCommand (Transport, IPMI_NETFN_APP, 0, IPMI_APP_GET_DEVICE_ID, nullptr, 0, Response, &ResponseSize);
-    UINT64 Elapsed = AsmReadTsc () - Start;
+    Start              = AsmReadTsc ();
+    Status             = Transport->SendIpmiCommand (Transport, IPMI_NETFN_APP, 0, IPMI_APP_GET_DEVICE_ID, nullptr, 0, Response, &ResponseSize);
+    UINT64 Elapsed     = AsmReadTsc () - Start;
     if (EFI_ERROR (Status)) {
       Failed++;
       TestBedResult ("CONSUMER bench get-device-id index=%d status=%r\n", (UINT32)Index, Status);
@@ -222,15 +222,15 @@ extern "C" {
 EFI_STATUS EFIAPI ConsumerEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = nullptr;
-  EFI_STATUS Status = gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, (VOID **)&Protocol);
+  EFI_STATUS                            Status   = gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, (VOID **)&Protocol);
   if (EFI_ERROR (Status)) {
     TestBedResult ("CONSUMER protocol status=%r\n", Status);
     return Status;
   }
   TestBedResult ("CONSUMER version=0x%08x\n", Protocol->GetVersion (Protocol));
 
-  CONST CHAR16 *Options = nullptr;
-  CONST CHAR16 *End     = nullptr;
+  CONST CHAR16              *Options     = nullptr;
+  CONST CHAR16              *End         = nullptr;
   EFI_LOADED_IMAGE_PROTOCOL *LoadedImage = nullptr;
   if (!EFI_ERROR (gBS->HandleProtocol (ImageHandle, &gEfiLoadedImageProtocolGuid, (VOID **)&LoadedImage)) &&
       LoadedImage->LoadOptions != nullptr) {
@@ -240,7 +240,7 @@ EFI_STATUS EFIAPI ConsumerEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE 
 
   CHAR8   Word[kMaxWord];
   BOOLEAN AnyWord = FALSE;
-  Status = EFI_SUCCESS;
+  Status          = EFI_SUCCESS;
   while (Options != nullptr && NextWord (&Options, End, Word)) {
     AnyWord = TRUE;
     if (EFI_ERROR (RunWord (Protocol, Word))) {
@@ -252,5 +252,4 @@ EFI_STATUS EFIAPI ConsumerEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE 
   }
   return Status;
 }
-
 }

@@ -25,24 +25,24 @@ BOOLEAN IsBlank (CHAR8 Character)
 EFI_STATUS ReadPlanFile (IN EFI_HANDLE ImageHandle, OUT CHAR8 *Buffer, IN UINTN BufferSize, OUT EFI_HANDLE *Device)
 {
   EFI_LOADED_IMAGE_PROTOCOL *LoadedImage = nullptr;
-  EFI_STATUS Status = gBS->HandleProtocol (ImageHandle, &gEfiLoadedImageProtocolGuid, (VOID **)&LoadedImage);
+  EFI_STATUS                 Status      = gBS->HandleProtocol (ImageHandle, &gEfiLoadedImageProtocolGuid, (VOID **)&LoadedImage);
   if (EFI_ERROR (Status)) {
     return Status;
   }
   *Device = LoadedImage->DeviceHandle;
 
   EFI_SIMPLE_FILE_SYSTEM_PROTOCOL *FileSystem = nullptr;
-  Status = gBS->HandleProtocol (*Device, &gEfiSimpleFileSystemProtocolGuid, (VOID **)&FileSystem);
+  Status                                      = gBS->HandleProtocol (*Device, &gEfiSimpleFileSystemProtocolGuid, (VOID **)&FileSystem);
   if (EFI_ERROR (Status)) {
     return Status;
   }
   EFI_FILE_PROTOCOL *Root = nullptr;
-  Status = FileSystem->OpenVolume (FileSystem, &Root);
+  Status                  = FileSystem->OpenVolume (FileSystem, &Root);
   if (EFI_ERROR (Status)) {
     return Status;
   }
   EFI_FILE_PROTOCOL *File = nullptr;
-  Status = Root->Open (Root, &File, QUOR_TEXT ("\\testbed\\plan.txt"), EFI_FILE_MODE_READ, 0);
+  Status                  = Root->Open (Root, &File, QUOR_TEXT ("\\testbed\\plan.txt"), EFI_FILE_MODE_READ, 0);
   if (!EFI_ERROR (Status)) {
     // Read until the file ends; a plan that does not fit is refused, not cut.
     UINTN Used = 0;
@@ -51,7 +51,7 @@ EFI_STATUS ReadPlanFile (IN EFI_HANDLE ImageHandle, OUT CHAR8 *Buffer, IN UINTN 
       if (Chunk == 0) {
         CHAR8 Probe;
         UINTN ProbeSize = 1;
-        Status = File->Read (File, &ProbeSize, &Probe);
+        Status          = File->Read (File, &ProbeSize, &Probe);
         if (!EFI_ERROR (Status) && ProbeSize != 0) {
           Status = EFI_BAD_BUFFER_SIZE;
         }

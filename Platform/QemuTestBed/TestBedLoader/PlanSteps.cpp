@@ -37,8 +37,8 @@ constexpr UINT8 kUartLcrDlab = 0x80;
 constexpr UINTN kMaxStartedImages    = 32;
 constexpr UINTN kMaxStartedImageName = 64;
 struct STARTED_IMAGE {
-  CHAR8       Name[kMaxStartedImageName];
-  EFI_HANDLE  Handle;
+  CHAR8      Name[kMaxStartedImageName];
+  EFI_HANDLE Handle;
 };
 STARTED_IMAGE mStartedImages[kMaxStartedImages];
 UINTN         mStartedImageCount = 0;
@@ -97,9 +97,9 @@ EFI_DEVICE_PATH_PROTOCOL *ImagePath (EFI_HANDLE Device, CONST CHAR8 *Name)
     return nullptr;
   }
   CONST CHAR16 *Folder       = QUOR_TEXT ("\\testbed\\");
-  UINTN        FolderLength = StrLen (Folder);
-  UINTN        NameLength   = AsciiStrLen (Name);
-  UINTN        NodeSize     = sizeof (EFI_DEVICE_PATH_PROTOCOL) + (FolderLength + NameLength + 1) * sizeof (CHAR16);
+  UINTN         FolderLength = StrLen (Folder);
+  UINTN         NameLength   = AsciiStrLen (Name);
+  UINTN         NodeSize     = sizeof (EFI_DEVICE_PATH_PROTOCOL) + (FolderLength + NameLength + 1) * sizeof (CHAR16);
   if (NodeSize > 0xFFFF) {
     return nullptr;
   }
@@ -111,7 +111,7 @@ EFI_DEVICE_PATH_PROTOCOL *ImagePath (EFI_HANDLE Device, CONST CHAR8 *Name)
   Node.Get ()->Header.SubType   = MEDIA_FILEPATH_DP;
   Node.Get ()->Header.Length[0] = (UINT8)NodeSize;
   Node.Get ()->Header.Length[1] = (UINT8)(NodeSize >> 8);
-  CHAR16 *PathName = Node.Get ()->PathName;
+  CHAR16 *PathName              = Node.Get ()->PathName;
   StrCpyS (PathName, FolderLength + NameLength + 1, Folder);
   for (UINTN Index = 0; Index < NameLength; Index++) {
     PathName[FolderLength + Index] = (CHAR16)(UINT8)Name[Index];
@@ -142,7 +142,7 @@ CHAR16 *JoinArguments (CHAR8 *CONST *Args, UINTN ArgCount, UINT32 *Size)
     }
   }
   Options[Length] = 0;
-  *Size = (UINT32)((Length + 1) * sizeof (CHAR16));
+  *Size           = (UINT32)((Length + 1) * sizeof (CHAR16));
   return Options;
 }
 
@@ -193,7 +193,7 @@ EFI_STATUS StepStartImage (IN EFI_HANDLE Device, IN CONST CHAR8 *Name, IN CHAR8 
 
   UINTN   ExitDataSize = 0;
   CHAR16 *ExitData     = nullptr;
-  Status = gBS->StartImage (Image, &ExitDataSize, &ExitData);
+  Status               = gBS->StartImage (Image, &ExitDataSize, &ExitData);
   if (ExitData != nullptr) {
     gBS->FreePool (ExitData);
   }
@@ -205,8 +205,8 @@ EFI_STATUS StepStartImage (IN EFI_HANDLE Device, IN CONST CHAR8 *Name, IN CHAR8 
 
 EFI_STATUS StepInstallBreakpointCounter (VOID)
 {
-  EFI_CPU_ARCH_PROTOCOL *Cpu = nullptr;
-  EFI_STATUS Status = gBS->LocateProtocol (&gEfiCpuArchProtocolGuid, nullptr, (VOID **)&Cpu);
+  EFI_CPU_ARCH_PROTOCOL *Cpu    = nullptr;
+  EFI_STATUS             Status = gBS->LocateProtocol (&gEfiCpuArchProtocolGuid, nullptr, (VOID **)&Cpu);
   if (EFI_ERROR (Status)) {
     return Status;
   }

@@ -13,7 +13,7 @@ extern "C" {
 }
 
 // The non-volatile boot counter, under the test bed's vendor GUID.
-#define BOOT_COUNT_VARIABLE_NAME  "TestBedBootCount"
+#define BOOT_COUNT_VARIABLE_NAME "TestBedBootCount"
 
 namespace {
 
@@ -31,9 +31,9 @@ BOOLEAN WordIs (CONST CHAR8 *Word, CONST CHAR8 *Expected)
 // boot of a fresh variable store).
 UINT32 CountBoot (VOID)
 {
-  UINT32 Count = 0;
-  UINTN  Size  = sizeof (Count);
-  UINT32 Attributes;
+  UINT32     Count = 0;
+  UINTN      Size  = sizeof (Count);
+  UINT32     Attributes;
   EFI_STATUS Status = gRT->GetVariable (QUOR_TEXT (BOOT_COUNT_VARIABLE_NAME), &gQuorTestBedVariableGuid, &Attributes, &Size, &Count);
   if (EFI_ERROR (Status) || Size != sizeof (Count)) {
     Count = 0;
@@ -209,5 +209,4 @@ EFI_STATUS EFIAPI TestBedLoaderEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_T
   PowerOff ();
   return EFI_SUCCESS;
 }
-
 }

@@ -40,15 +40,15 @@
 
 #include <QuorCxx.h>
 
-#define PLAN_MAX_WORDS      16
-#define PLAN_MAX_LINE       256
-#define PLAN_MAX_FILE_SIZE  16384
+#define PLAN_MAX_WORDS     16
+#define PLAN_MAX_LINE      256
+#define PLAN_MAX_FILE_SIZE 16384
 
 // One plan line split into words (pointers into the line buffer).
 typedef struct {
   UINTN  Number;
   UINTN  WordCount;
-  CHAR8  *Words[PLAN_MAX_WORDS];
+  CHAR8 *Words[PLAN_MAX_WORDS];
 } PLAN_LINE;
 
 // Reads \testbed\plan.txt of the volume this image was loaded from into Buffer
@@ -68,8 +68,8 @@ EFI_STATUS StepCmosWrite (IN UINT8 Index, IN UINT8 Value);
 // StepStartImage flags: the image is a driver (it stays loaded and is remembered
 // under its name for the debugmask steps); a dummy Debug Mask protocol goes on the
 // image handle before the image starts.
-#define START_IMAGE_DRIVER               0x01
-#define START_IMAGE_DEBUG_MASK_CONFLICT  0x02
+#define START_IMAGE_DRIVER              0x01
+#define START_IMAGE_DEBUG_MASK_CONFLICT 0x02
 
 // Loads and starts \testbed\Name with Args as load options.
 EFI_STATUS StepStartImage (IN EFI_HANDLE Device, IN CONST CHAR8 *Name, IN CHAR8 *CONST *Args, IN UINTN ArgCount,

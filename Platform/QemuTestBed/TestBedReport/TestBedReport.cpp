@@ -65,5 +65,4 @@ EFI_STATUS EFIAPI TestBedReportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_T
   }
   return EFI_SUCCESS;
 }
-
 }

@@ -16,7 +16,7 @@ namespace {
 
 class FlagCommandTest : public HostTest {
 protected:
-  SavedState Globals { mIpmiTransport, mFullResetFlagSeen };
+  SavedState Globals{ mIpmiTransport, mFullResetFlagSeen };
 
   EFI_STATUS Send (UINT8 SubCommand, UINT8 Parameter)
   {
@@ -29,10 +29,10 @@ protected:
 };
 
 struct FrameCase {
-  UINT8  SubCommand;
-  UINT8  Parameter;
-  Bytes  Request;
-  UINT8  ResponseSize;
+  UINT8 SubCommand;
+  UINT8 Parameter;
+  Bytes Request;
+  UINT8 ResponseSize;
 };
 
 class FlagCommandFrames : public FlagCommandTest, public ::testing::WithParamInterface<FrameCase> {};
@@ -53,10 +53,7 @@ TEST_P (FlagCommandFrames, SendsTheSubCommandFrame)
   EXPECT_EQ (Platform.Boot.Pool.History ()[0].Type, EfiBootServicesData);
 }
 
-INSTANTIATE_TEST_SUITE_P (SubCommands, FlagCommandFrames, ::testing::Values (
-  FrameCase { 0x17, 5, { 0x17, 0x00, 0x00, 0x00 }, 7 },
-  FrameCase { 0x18, 5, { 0x18, 0x00, 0x00, 0x00 }, 6 },
-  FrameCase { 0x19, 5, { 0x19, 0x05, 0x00, 0x00 }, 6 }));
+INSTANTIATE_TEST_SUITE_P (SubCommands, FlagCommandFrames, ::testing::Values (FrameCase{ 0x17, 5, { 0x17, 0x00, 0x00, 0x00 }, 7 }, FrameCase{ 0x18, 5, { 0x18, 0x00, 0x00, 0x00 }, 6 }, FrameCase{ 0x19, 5, { 0x19, 0x05, 0x00, 0x00 }, 6 }));
 
 TEST_F (FlagCommandTest, RefusesUnknownSubCommandsAndMissingArgumentsWithoutSending)
 {
@@ -116,8 +113,8 @@ TEST_F (FlagCommandTest, ExhaustedPoolSendsNothingAndLeavesNothingBehind)
 TEST_F (FlagCommandTest, CommandBuffersOfSizeZeroAreNotObtained)
 {
   IPMI_COMMAND_DESCRIPTOR Descriptor = { 0x30, 0, 0x52, 0, 0 };
-  UINT8 *Request  = (UINT8 *)&First;
-  UINT8 *Response = (UINT8 *)&Second;
+  UINT8                  *Request    = (UINT8 *)&First;
+  UINT8                  *Response   = (UINT8 *)&Second;
   EXPECT_EQ (AllocateCommandBuffers (&Descriptor, &Request, &Response), EFI_SUCCESS);
   EXPECT_EQ (Request, nullptr);
   EXPECT_EQ (Response, nullptr);

@@ -8,7 +8,7 @@ bool CmosRam::IoRead (UINTN Port, UINTN Width, UINT32 &Value)
     return false;
   }
   if (Port == 0x70) {
-    Value = 0xFF;                                // the index port is write-only
+    Value = 0xFF;  // the index port is write-only
   } else {
     Reads.push_back (Index);
     Value = Ram[Index];

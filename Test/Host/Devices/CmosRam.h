@@ -15,9 +15,9 @@
 
 class CmosRam : public BusDevice {
 public:
-  std::array<UINT8, 128> Ram {};
-  UINT8  Index     = 0;
-  bool   NmiMasked = false;
+  std::array<UINT8, 128> Ram{};
+  UINT8                  Index     = 0;
+  bool                   NmiMasked = false;
   // Raw values written to port 0x70, and the RAM indexes read through port 0x71.
   std::vector<UINT8> IndexWrites;
   std::vector<UINT8> Reads;

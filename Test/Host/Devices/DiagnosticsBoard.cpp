@@ -3,28 +3,28 @@
 #include "Devices/DiagnosticsBoard.h"
 
 DiagnosticsBoard::DiagnosticsBoard (SimBus &HostBus, Uart16550::Options UartOptions)
-  : Bus (HostBus),
-    UartA (HostBus, 0x3F8, UartOptions),
-    UartB (HostBus, 0x2F8, UartOptions),
-    Pci (HostBus),
-    Sideband (kSidebandBase),
-    Marks (HostBus)
+    : Bus (HostBus),
+      UartA (HostBus, 0x3F8, UartOptions),
+      UartB (HostBus, 0x2F8, UartOptions),
+      Pci (HostBus),
+      Sideband (kSidebandBase),
+      Marks (HostBus)
 {
-  Pci.AddFunction (0, 0, 0);     // host bridge
-  Pci.AddFunction (0, 31, 0);    // LPC bridge
-  Pci.AddFunction (0, 31, 1);    // P2SB
+  Pci.AddFunction (0, 0, 0);   // host bridge
+  Pci.AddFunction (0, 31, 0);  // LPC bridge
+  Pci.AddFunction (0, 31, 1);  // P2SB
   Pci.Write32 (0, 0, 0, 0x00, 0x59108086);
   Pci.Write32 (0, 31, 0, 0x00, 0xA3038086);
   Pci.Write32 (0, 31, 1, 0x00, 0xA3208086);
   Pci.Write32 (0, 31, 1, 0x10, kP2sbBar);
-  for (BusDevice *Device : std::initializer_list<BusDevice *> { &UartA, &UartB, &Cmos, &Pci, &Sideband, &Sio, &Marks }) {
+  for (BusDevice *Device : std::initializer_list<BusDevice *>{ &UartA, &UartB, &Cmos, &Pci, &Sideband, &Sio, &Marks }) {
     Bus.Attach (Device);
   }
 }
 
 DiagnosticsBoard::~DiagnosticsBoard ()
 {
-  for (BusDevice *Device : std::initializer_list<BusDevice *> { &UartA, &UartB, &Cmos, &Pci, &Sideband, &Sio, &Marks }) {
+  for (BusDevice *Device : std::initializer_list<BusDevice *>{ &UartA, &UartB, &Cmos, &Pci, &Sideband, &Sio, &Marks }) {
     Bus.Detach (Device);
   }
 }

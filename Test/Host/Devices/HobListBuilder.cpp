@@ -17,8 +17,8 @@ UINT8 *HobListBuilder::Append (UINTN Bytes)
 
 HobListBuilder &HobListBuilder::Guid (const EFI_GUID &Name, const std::vector<UINT8> &Data)
 {
-  UINTN  Length = sizeof (EFI_HOB_GUID_TYPE) + (Data.size () + 7) / 8 * 8;
-  UINT8  *Hob   = Append (Length);
+  UINTN             Length = sizeof (EFI_HOB_GUID_TYPE) + (Data.size () + 7) / 8 * 8;
+  UINT8            *Hob    = Append (Length);
   EFI_HOB_GUID_TYPE Header = { { EFI_HOB_TYPE_GUID_EXTENSION, (UINT16)Length, 0 }, Name };
   std::memcpy (Hob, &Header, sizeof (Header));
   if (!Data.empty ()) {
@@ -36,7 +36,7 @@ HobListBuilder &HobListBuilder::DebugLevel (UINT32 Level)
 
 HobListBuilder &HobListBuilder::Raw (UINT16 Type, UINT16 Length)
 {
-  UINT8 *Hob = Append (Length > sizeof (EFI_HOB_GENERIC_HEADER) ? Length : sizeof (EFI_HOB_GENERIC_HEADER));
+  UINT8                 *Hob    = Append (Length > sizeof (EFI_HOB_GENERIC_HEADER) ? Length : sizeof (EFI_HOB_GENERIC_HEADER));
   EFI_HOB_GENERIC_HEADER Header = { Type, Length, 0 };
   std::memcpy (Hob, &Header, sizeof (Header));
   return *this;

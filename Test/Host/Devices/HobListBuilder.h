@@ -26,7 +26,7 @@ public:
   HobListBuilder &Raw (UINT16 Type, UINT16 Length);
   HobListBuilder &End ();
 
-  VOID *List () { return mStorage.data (); }
+  VOID                   *List () { return mStorage.data (); }
   EFI_CONFIGURATION_TABLE Entry () { return { gEfiHobListGuid, List () }; }
 
 private:

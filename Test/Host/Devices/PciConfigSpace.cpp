@@ -4,22 +4,22 @@
 
 void PciConfigSpace::AddFunction (UINT8 Bus, UINT8 Device, UINT8 Function)
 {
-  mFunctions.emplace (Location { Bus, Device, Function }, std::array<UINT8, 256> {});
+  mFunctions.emplace (Location{ Bus, Device, Function }, std::array<UINT8, 256>{});
 }
 
 void PciConfigSpace::RemoveFunction (UINT8 Bus, UINT8 Device, UINT8 Function)
 {
-  mFunctions.erase (Location { Bus, Device, Function });
+  mFunctions.erase (Location{ Bus, Device, Function });
 }
 
 bool PciConfigSpace::Present (UINT8 Bus, UINT8 Device, UINT8 Function) const
 {
-  return mFunctions.count (Location { Bus, Device, Function }) != 0;
+  return mFunctions.count (Location{ Bus, Device, Function }) != 0;
 }
 
 UINT8 PciConfigSpace::Read8 (UINT8 Bus, UINT8 Device, UINT8 Function, UINTN Register) const
 {
-  auto Found = mFunctions.find (Location { Bus, Device, Function });
+  auto Found = mFunctions.find (Location{ Bus, Device, Function });
   return Found == mFunctions.end () ? 0xFF : Found->second[Register & 0xFF];
 }
 
@@ -34,7 +34,7 @@ UINT32 PciConfigSpace::Read32 (UINT8 Bus, UINT8 Device, UINT8 Function, UINTN Re
 
 void PciConfigSpace::Write8 (UINT8 Bus, UINT8 Device, UINT8 Function, UINTN Register, UINT8 Value)
 {
-  auto Found = mFunctions.find (Location { Bus, Device, Function });
+  auto Found = mFunctions.find (Location{ Bus, Device, Function });
   if (Found != mFunctions.end ()) {
     Found->second[Register & 0xFF] = Value;
   }
@@ -56,7 +56,7 @@ std::array<UINT8, 256> *PciConfigSpace::Selected (UINTN Port, UINTN &Register)
   UINT8 Device   = (UINT8)((AddressLatch >> 11) & 0x1F);
   UINT8 Function = (UINT8)((AddressLatch >> 8) & 0x07);
   Register       = (AddressLatch & 0xFC) + (Port - 0xCFC);
-  auto Found     = mFunctions.find (Location { Bus, Device, Function });
+  auto Found     = mFunctions.find (Location{ Bus, Device, Function });
   return Found == mFunctions.end () ? nullptr : &Found->second;
 }
 
@@ -66,7 +66,7 @@ bool PciConfigSpace::IoRead (UINTN Port, UINTN Width, UINT32 &Value)
     Value = AddressLatch;
   } else if (Port >= 0xCFC && Port + Width <= 0xD00) {
     UINTN Register = 0;
-    auto  *Space   = Selected (Port, Register);
+    auto *Space    = Selected (Port, Register);
     Value          = 0;
     for (UINTN Byte = 0; Byte < Width; Byte++) {
       Value |= (UINT32)(Space == nullptr ? 0xFF : (*Space)[Register + Byte]) << (8 * Byte);
@@ -84,7 +84,7 @@ bool PciConfigSpace::IoWrite (UINTN Port, UINTN Width, UINT32 Value)
     AddressLatch = Value;
   } else if (Port >= 0xCFC && Port + Width <= 0xD00) {
     UINTN Register = 0;
-    auto  *Space   = Selected (Port, Register);
+    auto *Space    = Selected (Port, Register);
     for (UINTN Byte = 0; Space != nullptr && Byte < Width; Byte++) {
       (*Space)[Register + Byte] = (UINT8)(Value >> (8 * Byte));
     }

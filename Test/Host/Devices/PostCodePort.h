@@ -14,13 +14,14 @@
 class PostCodePort : public BusDevice {
 public:
   struct Mark {
-    UINTN   Port;
-    UINTN   Width;
-    UINT32  Value;
-    UINTN   DeadLoopPasses;   // passes of the dead loop made before this write
+    UINTN  Port;
+    UINTN  Width;
+    UINT32 Value;
+    UINTN  DeadLoopPasses;  // passes of the dead loop made before this write
   };
 
-  explicit PostCodePort (SimBus &Bus) : mBus (Bus) {}
+  explicit PostCodePort (SimBus &Bus)
+      : mBus (Bus) {}
 
   std::vector<Mark> Marks;
 

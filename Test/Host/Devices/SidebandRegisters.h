@@ -17,11 +17,12 @@ public:
   static constexpr UINTN kDecodeRangesOffset = 0xEF2770;
   static constexpr UINTN kIoEnablesOffset    = 0xEF2774;
 
-  explicit SidebandRegisters (UINTN SidebandBase) : Base (SidebandBase) {}
+  explicit SidebandRegisters (UINTN SidebandBase)
+      : Base (SidebandBase) {}
 
-  UINTN   Base;
-  UINT32  DecodeRanges = 0;
-  UINT32  IoEnables    = 0;
+  UINTN  Base;
+  UINT32 DecodeRanges = 0;
+  UINT32 IoEnables    = 0;
   // Addresses written, in order.
   std::vector<UINTN> WriteAddresses;
 

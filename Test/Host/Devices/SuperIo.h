@@ -17,19 +17,19 @@
 class SuperIo : public BusDevice {
 public:
   struct PortWrite {
-    UINTN  Port;
-    UINT8  Value;
+    UINTN Port;
+    UINT8 Value;
   };
   struct ConfigWrite {
-    UINT8  Device;     // logical device selected at the time
-    UINT8  Register;
-    UINT8  Value;
+    UINT8 Device;  // logical device selected at the time
+    UINT8 Register;
+    UINT8 Value;
   };
 
-  UINT8  Index          = 0;
-  UINT8  SelectedDevice = 0;
-  std::vector<PortWrite>    WriteLog;
-  std::vector<ConfigWrite>  ConfigWrites;
+  UINT8                    Index          = 0;
+  UINT8                    SelectedDevice = 0;
+  std::vector<PortWrite>   WriteLog;
+  std::vector<ConfigWrite> ConfigWrites;
 
   // A logical device's register (0x30 and up); absent ones read 0.
   UINT8 &Register (UINT8 Device, UINT8 Offset) { return mDevices[Device][Offset]; }
@@ -41,8 +41,8 @@ public:
   bool IoWrite (UINTN Port, UINTN Width, UINT32 Value) override;
 
 private:
-  std::map<UINT8, UINT8>                    mGlobal;
-  std::map<UINT8, std::map<UINT8, UINT8>>   mDevices;
+  std::map<UINT8, UINT8>                  mGlobal;
+  std::map<UINT8, std::map<UINT8, UINT8>> mDevices;
 };
 
 #endif

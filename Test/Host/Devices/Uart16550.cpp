@@ -11,7 +11,7 @@ constexpr UINT8  kLcrDlab     = 0x80;
 }
 
 Uart16550::Uart16550 (SimBus &Bus, UINTN Base, Options Settings)
-  : mBus (Bus), mBase (Base), mOptions (Settings)
+    : mBus (Bus), mBase (Base), mOptions (Settings)
 {
 }
 
@@ -139,7 +139,7 @@ UINT8 Uart16550::ReadRegister (UINTN Offset)
         IirScript.erase (IirScript.begin ());
         return Answer;
       }
-      return FifosEnabled ? 0xC1 : 0x01;             // no interrupt pending
+      return FifosEnabled ? 0xC1 : 0x01;  // no interrupt pending
     case 3:
       return Lcr;
     case 4:
@@ -192,7 +192,7 @@ void Uart16550::WriteRegister (UINTN Offset, UINT8 Value)
       Scr = Value;
       break;
     default:
-      break;                                         // LSR and MSR are read-only
+      break;  // LSR and MSR are read-only
   }
 }
 

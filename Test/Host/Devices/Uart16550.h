@@ -18,60 +18,61 @@
 class Uart16550 : public BusDevice {
 public:
   struct Options {
-    UINTN  FifoSize = 16;      // transmit FIFO depth while FIFOs are enabled
-    UINTN  Stride   = 1;       // register spacing
-    bool   Mmio     = false;   // registers in memory space instead of I/O space
+    UINTN FifoSize = 16;     // transmit FIFO depth while FIFOs are enabled
+    UINTN Stride   = 1;      // register spacing
+    bool  Mmio     = false;  // registers in memory space instead of I/O space
   };
   struct TransmittedByte {
-    UINT8   Value;
-    UINT64  WrittenNs;         // THR write
-    UINT64  StartNs;           // moved into the shift register
-    UINT64  DoneNs;            // last (stop) bit sent
-    UINT16  Divisor;
+    UINT8  Value;
+    UINT64 WrittenNs;  // THR write
+    UINT64 StartNs;    // moved into the shift register
+    UINT64 DoneNs;     // last (stop) bit sent
+    UINT16 Divisor;
   };
   struct RegisterWrite {
-    UINTN   Offset;
-    UINT8   Value;
-    bool    Dlab;              // LCR bit 7 at the time of the write
-    UINT64  TimeNs;
+    UINTN  Offset;
+    UINT8  Value;
+    bool   Dlab;  // LCR bit 7 at the time of the write
+    UINT64 TimeNs;
   };
 
-  Uart16550 (SimBus &Bus, UINTN Base) : Uart16550 (Bus, Base, Options ()) {}
+  Uart16550 (SimBus &Bus, UINTN Base)
+      : Uart16550 (Bus, Base, Options ()) {}
   Uart16550 (SimBus &Bus, UINTN Base, Options Settings);
 
   // The state earlier firmware left behind.
   void Preset (UINT8 LineControl, UINT16 DivisorLatch, bool FifoEnabled);
 
-  UINTN   Base () const { return mBase; }
-  UINT32  BaudRate () const;
-  UINT64  ByteTimeNs () const;
+  UINTN  Base () const { return mBase; }
+  UINT32 BaudRate () const;
+  UINT64 ByteTimeNs () const;
   // Bytes waiting in the FIFO (not yet in the shift register).
-  UINTN   Waiting () const;
-  bool    HoldingEmpty () const { return Waiting () == 0; }
-  bool    TransmitterEmpty () const;
-  UINT8   LineStatus () const;
+  UINTN Waiting () const;
+  bool  HoldingEmpty () const { return Waiting () == 0; }
+  bool  TransmitterEmpty () const;
+  UINT8 LineStatus () const;
   // What went out on the line, as text.
   std::string Text () const;
 
   // Registers.
-  UINT8   Lcr          = 0x00;
-  UINT8   Mcr          = 0x00;
-  UINT8   Ier          = 0x00;
-  UINT8   Scr          = 0x00;
-  UINT8   Msr          = 0xB0;   // DCD, DSR, CTS: a far end that takes data
-  UINT16  Divisor      = 0;
-  bool    FifosEnabled = false;
+  UINT8  Lcr          = 0x00;
+  UINT8  Mcr          = 0x00;
+  UINT8  Ier          = 0x00;
+  UINT8  Scr          = 0x00;
+  UINT8  Msr          = 0xB0;  // DCD, DSR, CTS: a far end that takes data
+  UINT16 Divisor      = 0;
+  bool   FifosEnabled = false;
   // Answers for the next IIR reads, in order, before the modelled value.
   std::vector<UINT8> IirScript;
   // When set, answers MSR reads instead of Msr (e.g. a far end that becomes ready).
   std::function<UINT8 ()> MsrSource;
-  void SetFifoSize (UINTN Bytes) { mOptions.FifoSize = Bytes; }
+  void                    SetFifoSize (UINTN Bytes) { mOptions.FifoSize = Bytes; }
 
   // What happened.
   std::vector<TransmittedByte> Transmitted;
   std::vector<RegisterWrite>   Writes;
-  UINTN  Overruns        = 0;   // THR writes into a full FIFO: lost
-  UINTN  ClearedFromFifo = 0;   // bytes discarded by an FCR transmit-FIFO clear
+  UINTN                        Overruns        = 0;  // THR writes into a full FIFO: lost
+  UINTN                        ClearedFromFifo = 0;  // bytes discarded by an FCR transmit-FIFO clear
   // Writes to one register offset (e.g. the FCR), in order.
   std::vector<UINT8> WritesTo (UINTN Offset) const;
 
@@ -88,9 +89,9 @@ private:
   void   ClearTransmitFifo ();
   UINT64 Now () const { return mBus.NowNs; }
 
-  SimBus   &mBus;
-  UINTN    mBase;
-  Options  mOptions;
+  SimBus &mBus;
+  UINTN   mBase;
+  Options mOptions;
 };
 
 #endif

@@ -19,7 +19,7 @@ EFI_GUID    kOtherGuid      = { 0x11111111, 0x2222, 0x3333, { 4, 4, 4, 4, 4, 4, 
 
 class DebugLevelTest : public DiagnosticsTest {
 protected:
-  EFI_STATUS Construct () { return DebugLevelConstructor (Platform.ImageHandle (), Platform.SystemTable ()); }
+  EFI_STATUS               Construct () { return DebugLevelConstructor (Platform.ImageHandle (), Platform.SystemTable ()); }
   EFI_DEBUG_MASK_PROTOCOL *Mask ()
   {
     return (EFI_DEBUG_MASK_PROTOCOL *)Platform.Boot.Find (Platform.ImageHandle (), gEfiDebugMaskProtocolGuid);
@@ -33,13 +33,13 @@ protected:
 class DebugLevelSourceTest;
 
 struct SourceCase {
-  const char  *Name;
+  const char *Name;
   UINT32      PresetLevel;
   UINT64      PresetWord;
   // Sets up the configuration table (nothing: no entries).
   std::function<void (DebugLevelSourceTest &, HobListBuilder &)> Configure;
-  UINT32      Expected;
-  bool        CmosRead;
+  UINT32                                                         Expected;
+  bool                                                           CmosRead;
 };
 
 class DebugLevelSourceTest : public DebugLevelTest, public ::testing::WithParamInterface<SourceCase> {
@@ -70,40 +70,15 @@ TEST_P (DebugLevelSourceTest, ConstructorSettlesTheLevelFromTheFirstSource)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Sources, DebugLevelSourceTest, ::testing::Values (
-  SourceCase { "PresetLevelBeforeHob", 0x40, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
-    T.UseList (H.DebugLevel (0x80000000)); }, 0x40, false },
-  SourceCase { "Hob", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
-    T.UseList (H.DebugLevel (0x80000000)); }, 0x80000000, false },
-  SourceCase { "HobOfZero", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
-    T.UseList (H.DebugLevel (0)); }, 0, false },
-  SourceCase { "OtherGuidSkippedFirstDebugHobWins", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
-    T.UseList (H.Raw (EFI_HOB_TYPE_HANDOFF, 56).Guid (kOtherGuid, Bytes (8, 0x11))
-                                                      .DebugLevel (0x40).DebugLevel (0x80000000)); }, 0x40, false },
-  SourceCase { "HobListWithoutDebugHob", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
-    T.UseList (H.Guid (kOtherGuid, Bytes (8, 0x11))); }, 0x80000000, true },
-  SourceCase { "HobListNotFirstEntry", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
+INSTANTIATE_TEST_SUITE_P (Sources, DebugLevelSourceTest, ::testing::Values (SourceCase{ "PresetLevelBeforeHob", 0x40, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0x80000000)); }, 0x40, false }, SourceCase{ "Hob", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0x80000000)); }, 0x80000000, false }, SourceCase{ "HobOfZero", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0)); }, 0, false }, SourceCase{ "OtherGuidSkippedFirstDebugHobWins", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Raw (EFI_HOB_TYPE_HANDOFF, 56).Guid (kOtherGuid, Bytes (8, 0x11)).DebugLevel (0x40).DebugLevel (0x80000000)); }, 0x40, false }, SourceCase{ "HobListWithoutDebugHob", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Guid (kOtherGuid, Bytes (8, 0x11))); }, 0x80000000, true }, SourceCase{ "HobListNotFirstEntry", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
     H.DebugLevel (0x40).End ();
-    T.UseEntries ({ { kOtherGuid, nullptr }, H.Entry () }); }, 0x40, false },
-  SourceCase { "NoHobListEntry", 0, 0x8000000000000040ULL, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
-    T.UseEntries ({ { kOtherGuid, nullptr } }); }, 0x80000000, true },
-  SourceCase { "NullHobList", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
-    T.UseEntries ({ { gEfiHobListGuid, nullptr } }); }, 0x80000000, true },
-  SourceCase { "NoConfigurationTableValidWord", 0, 0x80000000FFFF0040ULL, nullptr, 0xFFFF0040, false },
-  SourceCase { "NoConfigurationTableInvalidWord", 0, 0x0000000000000040ULL, nullptr, 0x80000000, true },
-  // A HOB shorter than its header ends the walk instead of looping on it.
-  SourceCase { "ZeroLengthHobEndsWalk", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
-    T.UseList (H.Raw (EFI_HOB_TYPE_HANDOFF, 0).DebugLevel (0x40)); }, 0x80000000, true },
-  SourceCase { "ShortHobEndsWalk", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
-    T.UseList (H.Guid (kOtherGuid, {}).Raw (EFI_HOB_TYPE_GUID_EXTENSION, 4)
-                                                      .DebugLevel (0x40)); }, 0x80000000, true },
-  // A debug-level HOB with no room for the level (header and name only) is passed
-  // over: the level is not taken from the bytes of the HOB after it.
-  SourceCase { "DebugHobWithoutLevelSkipped", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
-    T.UseList (H.Guid (gEfiGenericVariableGuid, {}).DebugLevel (0x40)); }, 0x40, false },
-  SourceCase { "DebugHobWithoutLevelBeforeEnd", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
-    T.UseList (H.Guid (gEfiGenericVariableGuid, {})); }, 0x80000000, true }),
-  [] (const ::testing::TestParamInfo<SourceCase> &Info) { return std::string (Info.param.Name); });
+    T.UseEntries ({ { kOtherGuid, nullptr }, H.Entry () }); }, 0x40, false }, SourceCase{ "NoHobListEntry", 0, 0x8000000000000040ULL, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseEntries ({ { kOtherGuid, nullptr } }); }, 0x80000000, true }, SourceCase{ "NullHobList", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseEntries ({ { gEfiHobListGuid, nullptr } }); }, 0x80000000, true }, SourceCase{ "NoConfigurationTableValidWord", 0, 0x80000000FFFF0040ULL, nullptr, 0xFFFF0040, false }, SourceCase{ "NoConfigurationTableInvalidWord", 0, 0x0000000000000040ULL, nullptr, 0x80000000, true },
+                                                                            // A HOB shorter than its header ends the walk instead of looping on it.
+                                                                            SourceCase{ "ZeroLengthHobEndsWalk", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Raw (EFI_HOB_TYPE_HANDOFF, 0).DebugLevel (0x40)); }, 0x80000000, true }, SourceCase{ "ShortHobEndsWalk", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Guid (kOtherGuid, {}).Raw (EFI_HOB_TYPE_GUID_EXTENSION, 4).DebugLevel (0x40)); }, 0x80000000, true },
+                                                                            // A debug-level HOB with no room for the level (header and name only) is passed
+                                                                            // over: the level is not taken from the bytes of the HOB after it.
+                                                                            SourceCase{ "DebugHobWithoutLevelSkipped", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Guid (gEfiGenericVariableGuid, {}).DebugLevel (0x40)); }, 0x40, false }, SourceCase{ "DebugHobWithoutLevelBeforeEnd", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Guid (gEfiGenericVariableGuid, {})); }, 0x80000000, true }),
+                          [] (const ::testing::TestParamInfo<SourceCase> &Info) { return std::string (Info.param.Name); });
 
 struct CmosCase {
   UINT8  Bytes[4];
@@ -144,10 +119,10 @@ TEST_F (DebugLevelTest, LookupWaitsForLowTplAndRunsOnce)
   SetCmosDebugLevel (0x40, 0x00, 0x00, 0x80);
   Platform.Boot.CurrentTpl = TPL_NOTIFY;
   Construct ();
-  EXPECT_EQ (Platform.Boot.RaiseTplCalls, (std::vector<EFI_TPL> { TPL_HIGH_LEVEL }));
-  EXPECT_EQ (Platform.Boot.RestoreTplCalls, (std::vector<EFI_TPL> { TPL_NOTIFY }));
+  EXPECT_EQ (Platform.Boot.RaiseTplCalls, (std::vector<EFI_TPL>{ TPL_HIGH_LEVEL }));
+  EXPECT_EQ (Platform.Boot.RestoreTplCalls, (std::vector<EFI_TPL>{ TPL_NOTIFY }));
 
-  for (EFI_TPL Tpl : std::initializer_list<EFI_TPL> { TPL_NOTIFY, TPL_CALLBACK + 1, TPL_HIGH_LEVEL }) {
+  for (EFI_TPL Tpl : std::initializer_list<EFI_TPL>{ TPL_NOTIFY, TPL_CALLBACK + 1, TPL_HIGH_LEVEL }) {
     Platform.Boot.CurrentTpl = Tpl;
     EXPECT_EQ (GetDebugPrintErrorLevel (), 0u) << Tpl;
     EXPECT_EQ (Platform.Boot.CurrentTpl, Tpl) << "the TPL is restored";
@@ -206,9 +181,9 @@ TEST_F (DebugLevelTest, NullSystemTableIsRefused)
 TEST_F (DebugLevelTest, SetDebugMaskBeforeLookup)
 {
   struct {
-    UINTN   Set;
-    UINT32  Level;
-    bool    CmosRead;
+    UINTN  Set;
+    UINT32 Level;
+    bool   CmosRead;
   } Cases[] = { { 0x80000000, 0x80000000, false }, { 0, 0x40, true } };
   for (auto &Case : Cases) {
     SCOPED_TRACE (Case.Set);
@@ -231,7 +206,7 @@ TEST_F (DebugLevelTest, DebugMaskReadsAndChangesTheLevel)
   UseHobList (Hobs.DebugLevel (0x80000000));
   Construct ();
   EFI_DEBUG_MASK_PROTOCOL *Protocol = Mask ();
-  UINTN Current = 0;
+  UINTN                    Current  = 0;
 
   EXPECT_EQ (Protocol->GetDebugMask (Protocol, &Current), EFI_SUCCESS);
   EXPECT_EQ (Current, 0x80000000u);
@@ -253,7 +228,7 @@ TEST_F (DebugLevelTest, GetDebugMaskDoesNotLookUp)
   Platform.Boot.CurrentTpl = TPL_NOTIFY;
   Construct ();
   Platform.Boot.CurrentTpl = TPL_APPLICATION;
-  UINTN Current = 1;
+  UINTN Current            = 1;
 
   EXPECT_EQ (Mask ()->GetDebugMask (Mask (), &Current), EFI_SUCCESS);
 
@@ -283,9 +258,9 @@ TEST_F (DebugLevelTest, EfiDebugVariableIsReadAsTheBriefSays)
 }
 
 struct VariableCase {
-  const char  *Name;
-  EFI_STATUS  Scripted;      // EFI_SUCCESS: the variable services answer
-  Bytes       Data;          // "EFIDebug", when present
+  const char *Name;
+  EFI_STATUS  Scripted;  // EFI_SUCCESS: the variable services answer
+  Bytes       Data;      // "EFIDebug", when present
   UINT32      Level;
   bool        CmosRead;
 };
@@ -310,18 +285,13 @@ TEST_P (EfiDebugVariableTest, StatusDecidesWhetherTheLookupSettles)
   EXPECT_EQ (Board.Cmos.Reads, Case.CmosRead ? kCmosLevelReads : Bytes ());
 }
 
-INSTANTIATE_TEST_SUITE_P (Statuses, EfiDebugVariableTest, ::testing::Values (
-  VariableCase { "FourBytes", EFI_SUCCESS, { 0x40, 0x00, 0x00, 0x00 }, 0x40, false },
-  VariableCase { "ZeroFallsBackToCmos", EFI_SUCCESS, Bytes (8, 0), 0x80000000, true },
-  VariableCase { "NotFound", EFI_SUCCESS, {}, 0x80000000, true },
-  VariableCase { "TooLarge", EFI_SUCCESS, Bytes (16, 0x40), 0x80000000, true },
-  VariableCase { "DeviceError", EFI_DEVICE_ERROR, { 0x40 }, 0x80000000, true }),
-  [] (const ::testing::TestParamInfo<VariableCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Statuses, EfiDebugVariableTest, ::testing::Values (VariableCase{ "FourBytes", EFI_SUCCESS, { 0x40, 0x00, 0x00, 0x00 }, 0x40, false }, VariableCase{ "ZeroFallsBackToCmos", EFI_SUCCESS, Bytes (8, 0), 0x80000000, true }, VariableCase{ "NotFound", EFI_SUCCESS, {}, 0x80000000, true }, VariableCase{ "TooLarge", EFI_SUCCESS, Bytes (16, 0x40), 0x80000000, true }, VariableCase{ "DeviceError", EFI_DEVICE_ERROR, { 0x40 }, 0x80000000, true }),
+                          [] (const ::testing::TestParamInfo<VariableCase> &Info) { return std::string (Info.param.Name); });
 
 // A warning counts as success: the data that came back sets the level.
 EFI_STATUS EFIAPI GetVariableWithWarning (CHAR16 *Name, EFI_GUID *Guid, UINT32 *Attributes, UINTN *DataSize, VOID *Data)
 {
-  *DataSize = 4;
+  *DataSize    = 4;
   UINT32 Level = 0x00400040;
   std::memcpy (Data, &Level, sizeof (Level));
   return EFI_WARN_STALE_DATA;

@@ -46,9 +46,9 @@ protected:
 };
 
 struct LevelCase {
-  UINT32  RuntimeLevel;
-  UINTN   MessageLevel;
-  bool    Written;
+  UINT32 RuntimeLevel;
+  UINTN  MessageLevel;
+  bool   Written;
 };
 
 class DebugLevelFilterTest : public DebugLibTest, public ::testing::WithParamInterface<LevelCase> {};
@@ -66,10 +66,7 @@ TEST_P (DebugLevelFilterTest, MessageIsWrittenOnlyWhenItsLevelSharesABit)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Levels, DebugLevelFilterTest, ::testing::Values (
-  LevelCase { 0x80000000, DEBUG_INFO, false }, LevelCase { 0x80000000, DEBUG_ERROR, true },
-  LevelCase { 0x80000040, DEBUG_INFO, true }, LevelCase { 0x80000040, DEBUG_ERROR, true },
-  LevelCase { 0xFFFFFFFF, 0x100000000ULL, false }, LevelCase { 0, DEBUG_ERROR, false }));
+INSTANTIATE_TEST_SUITE_P (Levels, DebugLevelFilterTest, ::testing::Values (LevelCase{ 0x80000000, DEBUG_INFO, false }, LevelCase{ 0x80000000, DEBUG_ERROR, true }, LevelCase{ 0x80000040, DEBUG_INFO, true }, LevelCase{ 0x80000040, DEBUG_ERROR, true }, LevelCase{ 0xFFFFFFFF, 0x100000000ULL, false }, LevelCase{ 0, DEBUG_ERROR, false }));
 
 // The fixed level mask is applied at the call site, before the run-time level.
 TEST_F (DebugLibTest, FixedLevelMaskFiltersAtTheCallSite)
@@ -139,8 +136,8 @@ TEST_F (DebugLibTest, ReportShowsStatusTestsAsWritten)
 {
   StartDebugLevel (0);
   const struct {
-    const char  *Description;
-    const char  *Shown;
+    const char *Description;
+    const char *Shown;
   } Cases[] = {
     { "!(((INTN)(RETURN_STATUS)(Status)) < 0)", "!EFI_ERROR (Status)" },
     { "Ready && !(((INTN)(RETURN_STATUS)(Other)) < 0) && Done", "Ready && !EFI_ERROR (Other) && Done" },
@@ -159,7 +156,7 @@ TEST_F (DebugLibTest, ReportShowsStatusTestsAsWritten)
 TEST_F (DebugLibTest, SuccessAndWarningStatusesWriteNothing)
 {
   StartDebugLevel (0xFFFFFFFF);
-  for (EFI_STATUS Status : std::initializer_list<EFI_STATUS> { EFI_SUCCESS, EFI_WARN_BUFFER_TOO_SMALL, EFI_WARN_STALE_DATA }) {
+  for (EFI_STATUS Status : std::initializer_list<EFI_STATUS>{ EFI_SUCCESS, EFI_WARN_BUFFER_TOO_SMALL, EFI_WARN_STALE_DATA }) {
     ASSERT_EFI_ERROR (Status);
   }
   EXPECT_EQ (Output (), "");
@@ -195,9 +192,9 @@ TEST_F (DebugLibTest, NullFormatRaisesItsOwnReportAndWritesNothingElse)
 }
 
 struct PropertyCase {
-  UINT8  Mask;
-  UINTN  Breakpoints;
-  bool   DeadLoop;
+  UINT8 Mask;
+  UINTN Breakpoints;
+  bool  DeadLoop;
 };
 
 class PropertyMaskTest : public DebugLibTest, public ::testing::WithParamInterface<PropertyCase> {};
@@ -207,8 +204,8 @@ TEST_P (PropertyMaskTest, ActionAfterReportFollowsTheMask)
 {
   _gPcd_FixedAtBuild_PcdDebugPropertyMask = GetParam ().Mask;
 
-  int Answer = 41;
-  UINTN Line = __LINE__ + 1;
+  int   Answer = 41;
+  UINTN Line   = __LINE__ + 1;
   ASSERT (Answer == 42);
 
   EXPECT_EQ (Output (), Report (__FILE__, Line, "Answer == 42"));
@@ -224,9 +221,7 @@ TEST_P (PropertyMaskTest, ActionAfterReportFollowsTheMask)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Masks, PropertyMaskTest, ::testing::Values (
-  PropertyCase { 0x1F, 1, false }, PropertyCase { 0x3F, 1, false }, PropertyCase { 0x11, 1, false },
-  PropertyCase { 0x2F, 0, true }, PropertyCase { 0x21, 0, true }, PropertyCase { 0x0F, 0, false }));
+INSTANTIATE_TEST_SUITE_P (Masks, PropertyMaskTest, ::testing::Values (PropertyCase{ 0x1F, 1, false }, PropertyCase{ 0x3F, 1, false }, PropertyCase{ 0x11, 1, false }, PropertyCase{ 0x2F, 0, true }, PropertyCase{ 0x21, 0, true }, PropertyCase{ 0x0F, 0, false }));
 
 // The loop spins until the counter is written, between its two 32-bit marks.
 TEST_F (DebugLibTest, DeadLoopSpinsUntilItsCounterIsWritten)
@@ -273,7 +268,7 @@ TEST_F (DebugLibTest, DisabledCallSitesEvaluateNothing)
 // The constructor brings the whole output path up from power-on state.
 TEST_F (DebugLibTest, ConstructorEnablesDecodeSuperIoAndUartsForOutput)
 {
-  Board.PresetUarts (0x00, 0, false);     // power-on state
+  Board.PresetUarts (0x00, 0, false);  // power-on state
   Board.Cmos.Ram[0x6F] = 0x06;
   StartDebugLevel (DEBUG_ERROR);
 

@@ -18,7 +18,8 @@
 
 class DiagnosticsTest : public HostTest {
 protected:
-  DiagnosticsTest () : Board (Platform.Bus) {}
+  DiagnosticsTest ()
+      : Board (Platform.Bus) {}
 
   // The configuration table with one entry that names the HOB list.
   void UseHobList (HobListBuilder &Hobs) { Platform.SetConfigurationTable ({ Hobs.End ().Entry () }); }
@@ -43,8 +44,8 @@ protected:
 
   // The debug level's module globals as the test started; Restore puts them back
   // between the cases of one test.
-  SavedState       DebugLevelGlobals { mDebugLevel, mDebugLevelSettled, mDebugLevelSystemTable, mPresetDebugLevel,
-                                       mPresetDebugLevelWord };
+  SavedState       DebugLevelGlobals{ mDebugLevel, mDebugLevelSettled, mDebugLevelSystemTable, mPresetDebugLevel,
+                                mPresetDebugLevelWord };
   DiagnosticsBoard Board;
 };
 

@@ -28,9 +28,14 @@ RegisterWrites WritesOf (const Uart16550 &Uart)
 // The full programming sequence of one UART from power-on state (LCR 0).
 RegisterWrites ProgrammingSequence (UINT16 Divisor)
 {
-  return { { 3, 0x80 }, { 3, 0x00 },                      // DLAB set and cleared to read the divisor
-           { 3, 0x80 }, { 1, (UINT8)(Divisor >> 8) }, { 0, (UINT8)Divisor },
-           { 3, 0x03 }, { 2, 0x00 }, { 2, 0x01 }, { 4, 0x00 } };
+  return { { 3, 0x80 }, { 3, 0x00 },  // DLAB set and cleared to read the divisor
+           { 3, 0x80 },
+           { 1, (UINT8)(Divisor >> 8) },
+           { 0, (UINT8)Divisor },
+           { 3, 0x03 },
+           { 2, 0x00 },
+           { 2, 0x01 },
+           { 4, 0x00 } };
 }
 
 UINT64 ByteTimeAt (UINT32 Rate)
@@ -70,9 +75,9 @@ std::vector<UINTN> ChunkStarts (const Uart16550 &A, const Uart16550 &B)
 using SerialPortTest = DiagnosticsTest;
 
 struct BaudCase {
-  UINT8   Cmos;
-  UINT16  Divisor;
-  UINT32  Rate;
+  UINT8  Cmos;
+  UINT16 Divisor;
+  UINT32 Rate;
 };
 
 class BaudRateTest : public DiagnosticsTest, public ::testing::WithParamInterface<BaudCase> {};
@@ -100,9 +105,7 @@ TEST_P (BaudRateTest, ProgramsBothUartsFromCmos)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Cmos6F, BaudRateTest, ::testing::Values (
-  BaudCase { 0x00, 1, 115200 }, BaudCase { 0x02, 2, 57600 }, BaudCase { 0x04, 6, 19200 },
-  BaudCase { 0x06, 12, 9600 }, BaudCase { 0xF9, 1, 115200 }, BaudCase { 0xFE, 12, 9600 }));
+INSTANTIATE_TEST_SUITE_P (Cmos6F, BaudRateTest, ::testing::Values (BaudCase{ 0x00, 1, 115200 }, BaudCase{ 0x02, 2, 57600 }, BaudCase{ 0x04, 6, 19200 }, BaudCase{ 0x06, 12, 9600 }, BaudCase{ 0xF9, 1, 115200 }, BaudCase{ 0xFE, 12, 9600 }));
 
 TEST_F (SerialPortTest, InitializationRunsHookThenReadsCmosThenProgramsUarts)
 {
@@ -135,7 +138,7 @@ TEST_F (SerialPortTest, InitializationRunsHookThenReadsCmosThenProgramsUarts)
 }
 
 struct PresetCase {
-  const char  *Name;
+  const char *Name;
   UINT8       LcrA, LcrB;
   UINT16      DivisorA, DivisorB;
   bool        ReprogramA, ReprogramB;
@@ -148,15 +151,20 @@ class PresetUartTest : public DiagnosticsTest, public ::testing::WithParamInterf
 TEST_P (PresetUartTest, ReprogramsOnlyUartsThatDoNotMatch)
 {
   const PresetCase &Case = GetParam ();
-  Board.Cmos.Ram[0x6F] = 0x02;                              // divisor 2
+  Board.Cmos.Ram[0x6F]   = 0x02;  // divisor 2
   Board.UartA.Preset (Case.LcrA, Case.DivisorA, true);
   Board.UartB.Preset (Case.LcrB, Case.DivisorB, true);
   Board.UartA.Mcr = Board.UartB.Mcr = 0x0B;
 
   EXPECT_EQ (SerialPortInitialize (), RETURN_SUCCESS);
 
-  struct { Uart16550 *Uart; UINT8 Lcr; bool Reprogram; } Uarts[] = {
-    { &Board.UartA, Case.LcrA, Case.ReprogramA }, { &Board.UartB, Case.LcrB, Case.ReprogramB } };
+  struct {
+    Uart16550 *Uart;
+    UINT8      Lcr;
+    bool       Reprogram;
+  } Uarts[] = {
+    { &Board.UartA, Case.LcrA, Case.ReprogramA }, { &Board.UartB, Case.LcrB, Case.ReprogramB }
+  };
   for (auto &Expect : Uarts) {
     SCOPED_TRACE (Expect.Uart->Base ());
     RegisterWrites Writes = WritesOf (*Expect.Uart);
@@ -177,14 +185,8 @@ TEST_P (PresetUartTest, ReprogramsOnlyUartsThatDoNotMatch)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Presets, PresetUartTest, ::testing::Values (
-  PresetCase { "BothMatch", 0x03, 0x03, 2, 2, false, false },
-  PresetCase { "BreakBitKept", 0x43, 0x43, 2, 2, false, false },
-  PresetCase { "DlabLeftSet", 0x83, 0x03, 2, 2, false, false },
-  PresetCase { "SecondDivisorDiffers", 0x03, 0x03, 2, 12, false, true },
-  PresetCase { "FirstFormatDiffers", 0x07, 0x03, 2, 2, true, false },
-  PresetCase { "NeitherMatches", 0x1B, 0x00, 1, 0, true, true }),
-  [] (const ::testing::TestParamInfo<PresetCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Presets, PresetUartTest, ::testing::Values (PresetCase{ "BothMatch", 0x03, 0x03, 2, 2, false, false }, PresetCase{ "BreakBitKept", 0x43, 0x43, 2, 2, false, false }, PresetCase{ "DlabLeftSet", 0x83, 0x03, 2, 2, false, false }, PresetCase{ "SecondDivisorDiffers", 0x03, 0x03, 2, 12, false, true }, PresetCase{ "FirstFormatDiffers", 0x07, 0x03, 2, 2, true, false }, PresetCase{ "NeitherMatches", 0x1B, 0x00, 1, 0, true, true }),
+                          [] (const ::testing::TestParamInfo<PresetCase> &Info) { return std::string (Info.param.Name); });
 
 // Reprogramming waits until the UART has sent what it holds.
 TEST_F (SerialPortTest, ReprogrammingWaitsForTheTransmitterToDrain)
@@ -214,7 +216,7 @@ TEST_F (SerialPortTest, EmptyWriteWaitsForBothTransmitters)
   Board.PresetUarts (0x03, 12, true);
   Write ("flush me");
   UINTN ThrWrites = AccessesIn (0x3F8, 0x3F8).size () + AccessesIn (0x2F8, 0x2F8).size ();
-  UINT8 Byte = 0;
+  UINT8 Byte      = 0;
 
   EXPECT_EQ (SerialPortWrite (&Byte, 0), 0u);
 
@@ -234,7 +236,7 @@ TEST_F (SerialPortTest, WritesBothUartsInChunksOfSixteen)
 
   EXPECT_EQ (Board.UartA.Text (), Message);
   EXPECT_EQ (Board.UartB.Text (), Message);
-  EXPECT_EQ (ChunkStarts (Board.UartA, Board.UartB), (std::vector<UINTN> { 0, 16, 32 }));
+  EXPECT_EQ (ChunkStarts (Board.UartA, Board.UartB), (std::vector<UINTN>{ 0, 16, 32 }));
   for (UINTN Index = 0; Index < 40; Index++) {
     EXPECT_LT (Board.UartA.Transmitted[Index].WrittenNs, Board.UartB.Transmitted[Index].WrittenNs);
     if (Index + 1 < 40) {
@@ -264,10 +266,10 @@ TEST_F (SerialPortTest, SlowerUartPacesBoth)
 }
 
 struct ChunkCase {
-  UINT8   FifoControl;
-  UINT32  ExtendedSize;
-  UINTN   UartFifo;
-  UINTN   Chunk;
+  UINT8  FifoControl;
+  UINT32 ExtendedSize;
+  UINTN  UartFifo;
+  UINTN  Chunk;
 };
 
 class ChunkSizeTest : public DiagnosticsTest, public ::testing::WithParamInterface<ChunkCase> {};
@@ -279,8 +281,8 @@ TEST_P (ChunkSizeTest, ChunkFollowsFifoControl)
   Board.UartA.SetFifoSize (GetParam ().UartFifo);
   Board.UartB.SetFifoSize (GetParam ().UartFifo);
   Board.PresetUarts (0x03, 1, true);
-  UINTN Chunk  = GetParam ().Chunk;
-  UINTN Length = 2 * Chunk + 3;
+  UINTN              Chunk  = GetParam ().Chunk;
+  UINTN              Length = 2 * Chunk + 3;
   std::vector<UINTN> Starts;
   for (UINTN Index = 0; Index < Length; Index += Chunk) {
     Starts.push_back (Index);
@@ -292,14 +294,12 @@ TEST_P (ChunkSizeTest, ChunkFollowsFifoControl)
   EXPECT_EQ (Board.UartA.Overruns + Board.UartB.Overruns, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P (FifoControl, ChunkSizeTest, ::testing::Values (
-  ChunkCase { 0x07, 64, 16, 16 }, ChunkCase { 0x06, 64, 16, 1 },
-  ChunkCase { 0x27, 64, 64, 64 }, ChunkCase { 0x21, 32, 64, 32 }));
+INSTANTIATE_TEST_SUITE_P (FifoControl, ChunkSizeTest, ::testing::Values (ChunkCase{ 0x07, 64, 16, 16 }, ChunkCase{ 0x06, 64, 16, 1 }, ChunkCase{ 0x27, 64, 64, 64 }, ChunkCase{ 0x21, 32, 64, 32 }));
 
 struct FifoCheckCase {
-  UINT8  Probe;
-  UINT8  Iir;
-  bool   Sent;
+  UINT8 Probe;
+  UINT8 Iir;
+  bool  Sent;
 };
 
 class FifoCheckTest : public DiagnosticsTest, public ::testing::WithParamInterface<FifoCheckCase> {};
@@ -321,16 +321,13 @@ TEST_P (FifoCheckTest, FirstUartFifoStateGatesTheWrite)
   EXPECT_TRUE (Board.UartB.WritesTo (2).empty ());
 }
 
-INSTANTIATE_TEST_SUITE_P (IirAndProbe, FifoCheckTest, ::testing::Values (
-  FifoCheckCase { 0, 0x00, false }, FifoCheckCase { 0, 0x01, false }, FifoCheckCase { 0, 0x80, true },
-  FifoCheckCase { 0, 0xC1, true }, FifoCheckCase { 4, 0x00, false }, FifoCheckCase { 4, 0x81, false },
-  FifoCheckCase { 4, 0xC1, true }, FifoCheckCase { 3, 0x80, true }));
+INSTANTIATE_TEST_SUITE_P (IirAndProbe, FifoCheckTest, ::testing::Values (FifoCheckCase{ 0, 0x00, false }, FifoCheckCase{ 0, 0x01, false }, FifoCheckCase{ 0, 0x80, true }, FifoCheckCase{ 0, 0xC1, true }, FifoCheckCase{ 4, 0x00, false }, FifoCheckCase{ 4, 0x81, false }, FifoCheckCase{ 4, 0xC1, true }, FifoCheckCase{ 3, 0x80, true }));
 
 TEST_F (SerialPortTest, FifoCheckFailingBeforeSecondChunkKeepsTheFirst)
 {
   Board.PresetUarts (0x03, 1, true);
   Board.UartA.IirScript = { 0xC1, 0x01 };
-  std::string Message = Text (20);
+  std::string Message   = Text (20);
 
   EXPECT_EQ (Write (Message), 0u);
 
@@ -359,9 +356,16 @@ TEST_F (SerialPortTest, WritabilityFollowsFlowControlSettings)
     UINT8   Msr;
     BOOLEAN Writable;
   } Cases[] = {
-    { FALSE, FALSE, 0x20, TRUE },  { FALSE, TRUE, 0x00, TRUE },
-    { TRUE, FALSE, 0x00, TRUE },   { TRUE, FALSE, 0x10, TRUE }, { TRUE, FALSE, 0x20, FALSE }, { TRUE, FALSE, 0x30, TRUE },
-    { TRUE, TRUE, 0x00, FALSE },   { TRUE, TRUE, 0x10, FALSE }, { TRUE, TRUE, 0x20, FALSE },  { TRUE, TRUE, 0xF0, TRUE },
+    { FALSE, FALSE, 0x20, TRUE },
+    { FALSE, TRUE, 0x00, TRUE },
+    { TRUE, FALSE, 0x00, TRUE },
+    { TRUE, FALSE, 0x10, TRUE },
+    { TRUE, FALSE, 0x20, FALSE },
+    { TRUE, FALSE, 0x30, TRUE },
+    { TRUE, TRUE, 0x00, FALSE },
+    { TRUE, TRUE, 0x10, FALSE },
+    { TRUE, TRUE, 0x20, FALSE },
+    { TRUE, TRUE, 0xF0, TRUE },
   };
   for (auto &Case : Cases) {
     SCOPED_TRACE (::testing::Message () << "flow " << (int)Case.Flow << " detect " << (int)Case.Detect << " msr " << std::hex << (int)Case.Msr);
@@ -380,8 +384,8 @@ TEST_F (SerialPortTest, BytesWaitUntilEitherUartIsWritable)
 {
   _gPcd_FixedAtBuild_PcdSerialUseHardwareFlowControl = TRUE;
   Board.PresetUarts (0x03, 1, true);
-  const UINT64 ReadyAt = Platform.Bus.NowNs + 500000;
-  Board.UartA.MsrSource = [] { return (UINT8)0x20; };          // never ready
+  const UINT64 ReadyAt  = Platform.Bus.NowNs + 500000;
+  Board.UartA.MsrSource = [] { return (UINT8)0x20; };  // never ready
   Board.UartB.MsrSource = [&] { return (UINT8)(Platform.Bus.NowNs >= ReadyAt ? 0x30 : 0x20); };
 
   EXPECT_EQ (Write ("ab"), 2u);
@@ -394,10 +398,10 @@ TEST_F (SerialPortTest, BytesWaitUntilEitherUartIsWritable)
 TEST_F (SerialPortTest, RegistersFollowStrideAndAccessKind)
 {
   struct {
-    BOOLEAN        Mmio;
-    UINT32         Stride;
-    BusAccessKind  Read, Write;
-    UINTN          Base, ReadAt, WriteAt;
+    BOOLEAN       Mmio;
+    UINT32        Stride;
+    BusAccessKind Read, Write;
+    UINTN         Base, ReadAt, WriteAt;
   } Cases[] = {
     { FALSE, 1, BusAccessKind::IoRead, BusAccessKind::IoWrite, 0x3F8, 0x3FD, 0x3FB },
     { TRUE, 4, BusAccessKind::MmioRead, BusAccessKind::MmioWrite, 0xFE030000, 0xFE030014, 0xFE03000C },

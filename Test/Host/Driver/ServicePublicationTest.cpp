@@ -28,7 +28,7 @@ protected:
   void BmcAnswers (UINT8 First, UINT8 FlagValue)
   {
     Transport.Handler = [=] (const FakeIpmiTransport::Frame &) {
-      return FakeIpmiTransport::Reply { EFI_SUCCESS, { 0x00, First, FlagValue } };
+      return FakeIpmiTransport::Reply{ EFI_SUCCESS, { 0x00, First, FlagValue } };
     };
   }
 
@@ -61,7 +61,7 @@ TEST_F (ServiceTest, ASecondInstanceIsReportedAndInstalledAllTheSame)
   Publish ();
   EFI_HANDLE First = mResetToDefaultsPrivate.Handle;
   Publish ();
-  EXPECT_EQ (Debug ().Descriptions (), std::vector<std::string> { "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database" });
+  EXPECT_EQ (Debug ().Descriptions (), std::vector<std::string>{ "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database" });
   EXPECT_NE (mResetToDefaultsPrivate.Handle, First);
   EXPECT_EQ (Platform.Boot.HandlesWith (gQuorIpmiResetToDefaultsProtocolGuid).size (), 2u);
 }
@@ -96,7 +96,7 @@ TEST_F (ServiceTest, DeliveredFlagIsCachedForTheLifeOfTheImage)
   EXPECT_EQ (GetResetToDefaultsFlag (nullptr, &Flag), EFI_SUCCESS);
   EXPECT_EQ (Flag, 1);
   ASSERT_EQ (Transport.Frames.size (), 1u);
-  EXPECT_EQ (Transport.Frames[0].Request, (Bytes { 0x17, 0, 0, 0 }));
+  EXPECT_EQ (Transport.Frames[0].Request, (Bytes{ 0x17, 0, 0, 0 }));
 
   BmcAnswers (0, 0);
   Flag = 0xEE;

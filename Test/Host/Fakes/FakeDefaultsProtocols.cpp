@@ -21,7 +21,7 @@ std::vector<UINT8> DevicePathBytes (const EFI_DEVICE_PATH_PROTOCOL *Path)
   if (Path == nullptr) {
     return Bytes;
   }
-  const UINT8 *Node = reinterpret_cast<const UINT8 *>(Path);
+  const UINT8 *Node = reinterpret_cast<const UINT8 *> (Path);
   for (;;) {
     UINTN Length = (UINTN)Node[2] | ((UINTN)Node[3] << 8);
     if (Length < sizeof (EFI_DEVICE_PATH_PROTOCOL) || Bytes.size () + Length > 1024) {
@@ -54,7 +54,7 @@ EFI_HANDLE FakeDefaultsLoad::Install (SimBootServices &Boot)
 
 EFI_STATUS EFIAPI FakeDefaultsLoad::LoadDefaults (DEFAULTS_LOAD_PROTOCOL *This, EFI_DEVICE_PATH_PROTOCOL *Requester, UINTN Flags)
 {
-  FakeDefaultsLoad *Self = reinterpret_cast<Record *>(This)->Owner;
+  FakeDefaultsLoad *Self = reinterpret_cast<Record *> (This)->Owner;
   SimPool          &Pool = SimBootServices::Current->Pool;
   Self->Calls.push_back ({ This, Requester, DevicePathBytes (Requester), Flags, Pool.IsLive (Requester), Pool.SizeOf (Requester) });
   if (Self->Log != nullptr) {
@@ -67,7 +67,7 @@ FakeOemIdDefaults::FakeOemIdDefaults ()
 {
   std::memset (&mRecord, 0, sizeof (mRecord));
   for (VOID *&Slot : mRecord.Interface.Reserved) {
-    Slot = reinterpret_cast<VOID *>(&UnexpectedOemIdService);
+    Slot = reinterpret_cast<VOID *> (&UnexpectedOemIdService);
   }
   mRecord.Interface.ApplyOemIdDefaults = Apply;
   mRecord.Owner                        = this;
@@ -82,7 +82,7 @@ EFI_HANDLE FakeOemIdDefaults::Install (SimBootServices &Boot)
 
 EFI_STATUS EFIAPI FakeOemIdDefaults::Apply (OEM_ID_DEFAULTS_PROTOCOL *This)
 {
-  FakeOemIdDefaults *Self = reinterpret_cast<Record *>(This)->Owner;
+  FakeOemIdDefaults *Self = reinterpret_cast<Record *> (This)->Owner;
   Self->Calls.push_back (This);
   if (Self->Log != nullptr) {
     Self->Log->push_back ("ApplyOemIdDefaults");

@@ -21,32 +21,32 @@ extern "C" {
 class FakeDefaultsLoad {
 public:
   struct Call {
-    DEFAULTS_LOAD_PROTOCOL    *This;
-    EFI_DEVICE_PATH_PROTOCOL  *Requester;
+    DEFAULTS_LOAD_PROTOCOL   *This;
+    EFI_DEVICE_PATH_PROTOCOL *Requester;
     // The path's bytes through its end node.
-    std::vector<UINT8>        RequesterBytes;
-    UINTN                     Flags;
-    bool                      RequesterInPool;
-    UINTN                     RequesterPoolSize;
+    std::vector<UINT8> RequesterBytes;
+    UINTN              Flags;
+    bool               RequesterInPool;
+    UINTN              RequesterPoolSize;
   };
 
   FakeDefaultsLoad ();
 
   DEFAULTS_LOAD_PROTOCOL *Protocol () { return &mRecord.Interface; }
-  EFI_HANDLE Install (SimBootServices &Boot);
+  EFI_HANDLE              Install (SimBootServices &Boot);
 
   // Status LoadDefaults answers.
-  EFI_STATUS Status = EFI_SUCCESS;
+  EFI_STATUS                Status = EFI_SUCCESS;
   std::vector<Call>         Calls;
   std::vector<std::string> *Log = nullptr;
 
 private:
   struct Record {
-    DEFAULTS_LOAD_PROTOCOL  Interface;
-    FakeDefaultsLoad        *Owner;
+    DEFAULTS_LOAD_PROTOCOL Interface;
+    FakeDefaultsLoad      *Owner;
   };
   static EFI_STATUS EFIAPI LoadDefaults (DEFAULTS_LOAD_PROTOCOL *This, EFI_DEVICE_PATH_PROTOCOL *Requester, UINTN Flags);
-  Record mRecord;
+  Record                   mRecord;
 };
 
 class FakeOemIdDefaults {
@@ -54,21 +54,21 @@ public:
   FakeOemIdDefaults ();
 
   OEM_ID_DEFAULTS_PROTOCOL *Protocol () { return &mRecord.Interface; }
-  EFI_HANDLE Install (SimBootServices &Boot);
+  EFI_HANDLE                Install (SimBootServices &Boot);
 
   // Status the defaults function answers.
   EFI_STATUS Status = EFI_SUCCESS;
   // The interface pointer of each call.
   std::vector<OEM_ID_DEFAULTS_PROTOCOL *> Calls;
-  std::vector<std::string>              *Log = nullptr;
+  std::vector<std::string>               *Log = nullptr;
 
 private:
   struct Record {
-    OEM_ID_DEFAULTS_PROTOCOL  Interface;
-    FakeOemIdDefaults         *Owner;
+    OEM_ID_DEFAULTS_PROTOCOL Interface;
+    FakeOemIdDefaults       *Owner;
   };
   static EFI_STATUS EFIAPI Apply (OEM_ID_DEFAULTS_PROTOCOL *This);
-  Record mRecord;
+  Record                   mRecord;
 };
 
 #endif

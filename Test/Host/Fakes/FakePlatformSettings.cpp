@@ -30,7 +30,7 @@ void FakePlatformSettings::Store (const std::u16string &Name, const std::vector<
 
 void FakePlatformSettings::StoreString (const std::u16string &Name, const std::u16string &Value, bool WithNul)
 {
-  const UINT8 *Bytes = reinterpret_cast<const UINT8 *>(Value.c_str ());
+  const UINT8 *Bytes = reinterpret_cast<const UINT8 *> (Value.c_str ());
   Store (Name, std::vector<UINT8> (Bytes, Bytes + (Value.size () + (WithNul ? 1 : 0)) * sizeof (char16_t)));
 }
 
@@ -48,7 +48,7 @@ std::vector<UINT8> FakePlatformSettings::Value (const std::u16string &Name, cons
 EFI_STATUS EFIAPI FakePlatformSettings::Read (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
                                               UINTN Selector, UINT16 *DataSize, VOID *Data)
 {
-  FakePlatformSettings *Self = reinterpret_cast<Record *>(This)->Owner;
+  FakePlatformSettings *Self = reinterpret_cast<Record *> (This)->Owner;
   SimPool              &Pool = SimBootServices::Current->Pool;
   Self->Reads.push_back ({ *VendorGuid, U16 (Name), Selector, *DataSize, Data, Pool.IsLive (Data), Pool.SizeOf (Data) });
   if (Self->Log != nullptr) {
@@ -77,8 +77,8 @@ EFI_STATUS EFIAPI FakePlatformSettings::Read (PLATFORM_SETTINGS_PROTOCOL *This, 
 EFI_STATUS EFIAPI FakePlatformSettings::Write (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
                                                UINTN Selector, UINT16 DataSize, VOID *Data)
 {
-  FakePlatformSettings *Self  = reinterpret_cast<Record *>(This)->Owner;
-  const UINT8          *Bytes = static_cast<const UINT8 *>(Data);
+  FakePlatformSettings *Self  = reinterpret_cast<Record *> (This)->Owner;
+  const UINT8          *Bytes = static_cast<const UINT8 *> (Data);
   std::vector<UINT8>    Copy (Bytes, Bytes + DataSize);
   Self->Writes.push_back ({ *VendorGuid, U16 (Name), Selector, DataSize, Copy });
   if (Self->Log != nullptr) {

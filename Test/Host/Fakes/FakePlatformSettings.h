@@ -22,32 +22,32 @@ extern "C" {
 class FakePlatformSettings {
 public:
   struct ReadCall {
-    EFI_GUID        Guid;
-    std::u16string  Name;
-    UINTN           Selector;
-    UINT16          OfferedSize;
-    VOID            *Buffer;
+    EFI_GUID       Guid;
+    std::u16string Name;
+    UINTN          Selector;
+    UINT16         OfferedSize;
+    VOID          *Buffer;
     // Whether the buffer was a live pool allocation, and its pool size.
-    bool            BufferInPool;
-    UINTN           PoolSize;
+    bool  BufferInPool;
+    UINTN PoolSize;
   };
   struct WriteCall {
-    EFI_GUID            Guid;
-    std::u16string      Name;
-    UINTN               Selector;
-    UINT16              DataSize;
-    std::vector<UINT8>  Data;
+    EFI_GUID           Guid;
+    std::u16string     Name;
+    UINTN              Selector;
+    UINT16             DataSize;
+    std::vector<UINT8> Data;
   };
 
   FakePlatformSettings ();
 
   PLATFORM_SETTINGS_PROTOCOL *Protocol () { return &mRecord.Interface; }
-  EFI_HANDLE Install (SimBootServices &Boot);
+  EFI_HANDLE                  Install (SimBootServices &Boot);
 
   // The store, keyed by vendor GUID and name.
-  void Store (const std::u16string &Name, const std::vector<UINT8> &Data, const EFI_GUID &Guid = gPlatformSettingsVariableGuid);
-  void StoreString (const std::u16string &Name, const std::u16string &Value, bool WithNul = true);
-  bool Has (const std::u16string &Name, const EFI_GUID &Guid = gPlatformSettingsVariableGuid) const;
+  void               Store (const std::u16string &Name, const std::vector<UINT8> &Data, const EFI_GUID &Guid = gPlatformSettingsVariableGuid);
+  void               StoreString (const std::u16string &Name, const std::u16string &Value, bool WithNul = true);
+  bool               Has (const std::u16string &Name, const EFI_GUID &Guid = gPlatformSettingsVariableGuid) const;
   std::vector<UINT8> Value (const std::u16string &Name, const EFI_GUID &Guid = gPlatformSettingsVariableGuid) const;
 
   // An error here is answered without touching the store; a warning is answered
@@ -62,15 +62,15 @@ public:
 
 private:
   struct Record {
-    PLATFORM_SETTINGS_PROTOCOL  Interface;
-    FakePlatformSettings        *Owner;
+    PLATFORM_SETTINGS_PROTOCOL Interface;
+    FakePlatformSettings      *Owner;
   };
   static EFI_STATUS EFIAPI Read (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
                                  UINTN Selector, UINT16 *DataSize, VOID *Data);
   static EFI_STATUS EFIAPI Write (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
                                   UINTN Selector, UINT16 DataSize, VOID *Data);
 
-  Record                                                          mRecord;
+  Record                                                            mRecord;
   std::map<std::pair<EFI_GUID, std::u16string>, std::vector<UINT8>> mStore;
 };
 

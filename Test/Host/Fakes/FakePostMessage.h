@@ -19,33 +19,33 @@ extern "C" {
 class FakePostMessage {
 public:
   struct Message {
-    UINT32          Number;
-    UINT32          Type;
-    UINT8           Attribute;
-    std::u16string  Id;
-    std::u16string  Text;
-    std::u16string  Suffix;
+    UINT32         Number;
+    UINT32         Type;
+    UINT8          Attribute;
+    std::u16string Id;
+    std::u16string Text;
+    std::u16string Suffix;
   };
   struct RegisterCall {
-    UINT32          Type;
-    UINT32          Number;
-    CHAR16          *IdBuffer;
-    CHAR16          *MessageBuffer;
-    std::u16string  Id;
-    std::u16string  Message;
-    UINT64          Reserved1;
-    UINT64          Reserved2;
-    UINT8           Attribute;
+    UINT32         Type;
+    UINT32         Number;
+    CHAR16        *IdBuffer;
+    CHAR16        *MessageBuffer;
+    std::u16string Id;
+    std::u16string Message;
+    UINT64         Reserved1;
+    UINT64         Reserved2;
+    UINT8          Attribute;
     // Pool sizes of the two buffers during the call (0: not a live pool buffer).
-    UINTN           IdPoolSize;
-    UINTN           MessagePoolSize;
+    UINTN IdPoolSize;
+    UINTN MessagePoolSize;
   };
 
   FakePostMessage ();
   ~FakePostMessage ();
 
   POST_MESSAGE_PROTOCOL *Protocol () { return &mProtocol; }
-  EFI_HANDLE Install (SimBootServices &Boot);
+  EFI_HANDLE             Install (SimBootServices &Boot);
 
   // The records GetMessageTable delivers, in this order.
   std::vector<Message> Catalogue;
@@ -64,8 +64,8 @@ private:
                                             UINT64 Reserved1, UINT64 Reserved2, UINT8 MessageAttribute);
   static EFI_STATUS EFIAPI GetMessageTable (POST_MESSAGE_ENTRY **Table, UINTN *Count);
 
-  POST_MESSAGE_PROTOCOL            mProtocol;
-  std::vector<POST_MESSAGE_ENTRY>  mTable;
+  POST_MESSAGE_PROTOCOL           mProtocol;
+  std::vector<POST_MESSAGE_ENTRY> mTable;
 };
 
 #endif

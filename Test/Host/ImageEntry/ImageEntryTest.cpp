@@ -48,20 +48,20 @@ protected:
   EFI_STATUS Enter () { return _ModuleEntryPoint (Platform.ImageHandle (), Platform.SystemTable ()); }
 
   DriverState      Driver;
-  SavedState       DebugLevelGlobals { mDebugLevel, mDebugLevelSettled, mDebugLevelSystemTable };
-  DiagnosticsBoard Board { Platform.Bus };
+  SavedState       DebugLevelGlobals{ mDebugLevel, mDebugLevelSettled, mDebugLevelSystemTable };
+  DiagnosticsBoard Board{ Platform.Bus };
 };
 
 TEST_F (ImageEntryTest, ConstructorsRunInOrderThenTheProtocolIsPublished)
 {
   SetCmosLevel (0x80000040);
-  Board.Cmos.Ram[0x6F] = 0x06;   // 9600 bit/s
+  Board.Cmos.Ram[0x6F] = 0x06;  // 9600 bit/s
 
   ASSERT_EQ (Enter (), EFI_SUCCESS);
 
   // First the level (CMOS 0x7A-0x7D), then the serial port (CMOS 0x6F, then the UARTs).
   std::vector<UINT8> Reads (Board.Cmos.Reads.begin (), Board.Cmos.Reads.end ());
-  EXPECT_EQ (Reads, (std::vector<UINT8> { 0x7A, 0x7B, 0x7C, 0x7D, 0x6F }));
+  EXPECT_EQ (Reads, (std::vector<UINT8>{ 0x7A, 0x7B, 0x7C, 0x7D, 0x6F }));
   EXPECT_EQ (mDebugLevel, 0x80000040u);
   EXPECT_EQ (Board.UartA.Divisor, 12);
   EXPECT_EQ (Board.UartB.Divisor, 12);

@@ -11,7 +11,8 @@ constexpr UINT8 kDummy = 0xA5;
 
 }  // namespace
 
-KcsBmc::KcsBmc (SimBus &Bus) : mBus (Bus)
+KcsBmc::KcsBmc (SimBus &Bus)
+    : mBus (Bus)
 {
   mBus.Attach (this);
 }
@@ -23,7 +24,7 @@ KcsBmc::~KcsBmc ()
 
 KcsBmc::Bytes KcsBmc::Reply (const Bytes &Request, UINT8 CompletionCode, const Bytes &Data)
 {
-  Bytes Response { (UINT8)(Request.at (0) + 4), Request.at (1), CompletionCode };
+  Bytes Response{ (UINT8)(Request.at (0) + 4), Request.at (1), CompletionCode };
   Response.insert (Response.end (), Data.begin (), Data.end ());
   return Response;
 }
@@ -266,7 +267,7 @@ void KcsBmc::TakeData (UINT8 Value)
         Violation ("READ before the byte in the output register was read");
       }
       if (mAbortReading) {
-        mAbortReading = false;
+        mAbortReading    = false;
         AbortFault Fault = AbortFaults != 0 ? AbortGoesWrong : AbortWell;
         if (Fault == AbortNotIdleAfterRead || Fault == AbortWithholdsDummy) {
           AbortFaults--;

@@ -29,7 +29,10 @@ public:
   static constexpr UINTN kDataPort   = 0xCA2;
   static constexpr UINTN kStatusPort = 0xCA3;
 
-  enum State : UINT8 { Idle = 0, Read = 1, Write = 2, Error = 3 };
+  enum State : UINT8 { Idle  = 0,
+                       Read  = 1,
+                       Write = 2,
+                       Error = 3 };
 
   // Status codes GET_STATUS reports.
   static constexpr UINT8 kNoError            = 0x00;
@@ -44,7 +47,7 @@ public:
 
   explicit KcsBmc (SimBus &Bus);
   ~KcsBmc () override;
-  KcsBmc (const KcsBmc &) = delete;
+  KcsBmc (const KcsBmc &)            = delete;
   KcsBmc &operator= (const KcsBmc &) = delete;
 
   // The response to Request (NetFn/LUN, command, data): NetFn+1/LUN, command,
@@ -61,15 +64,15 @@ public:
 
   // Faults. The countdowns count host writes to either port from the time they are
   // set (1 = the next write); 0 = off.
-  bool   Absent           = false;  // claims nothing: every port reads all ones
-  UINTN  HangIn           = 0;      // that write and every later one stays untaken
-  UINTN  ErrorIn          = 0;      // that write puts the interface in the error state
-  UINT8  InjectedError    = kIllegalControlCode;
-  bool   WithholdResponse = false;  // takes requests, never presents the response
-  bool   AbortRecovers    = true;   // false: the interface stays in the error state
+  bool  Absent           = false;  // claims nothing: every port reads all ones
+  UINTN HangIn           = 0;      // that write and every later one stays untaken
+  UINTN ErrorIn          = 0;      // that write puts the interface in the error state
+  UINT8 InjectedError    = kIllegalControlCode;
+  bool  WithholdResponse = false;  // takes requests, never presents the response
+  bool  AbortRecovers    = true;   // false: the interface stays in the error state
   // That write is taken only after SlowWriteNs (IBF stays set meanwhile).
-  UINTN  SlowWriteIn      = 0;
-  UINT64 SlowWriteNs      = 0;
+  UINTN  SlowWriteIn = 0;
+  UINT64 SlowWriteNs = 0;
 
   // A GET_STATUS/ABORT that goes wrong at one step, for the next AbortFaults tries.
   enum AbortFault : UINT8 {
@@ -87,15 +90,15 @@ public:
   // IBF set now and never cleared: a BMC that stopped before the transfer.
   void StickInput ();
 
-  State  Phase () const { return mState; }
-  UINT8  Status () const;
-  bool   OutputFull () const { return mObf; }
-  bool   InputFull () const { return mIbf; }
+  State Phase () const { return mState; }
+  UINT8 Status () const;
+  bool  OutputFull () const { return mObf; }
+  bool  InputFull () const { return mIbf; }
 
   // What happened.
-  std::vector<Bytes>        Requests;     // complete requests, as received
-  UINTN                     Aborts = 0;   // GET_STATUS/ABORT codes taken
-  std::vector<std::string>  Violations;
+  std::vector<Bytes>       Requests;    // complete requests, as received
+  UINTN                    Aborts = 0;  // GET_STATUS/ABORT codes taken
+  std::vector<std::string> Violations;
 
   bool IoRead (UINTN Port, UINTN Width, UINT32 &Value) override;
   bool IoWrite (UINTN Port, UINTN Width, UINT32 Value) override;
@@ -111,25 +114,25 @@ private:
   void Violation (const std::string &What);
 
   SimBus &mBus;
-  State  mState     = Idle;
-  bool   mIbf       = false;
-  bool   mObf       = false;
-  bool   mCommand   = false;    // C/D#: the last input byte was a control code
-  UINT8  mOutput    = 0;
-  bool   mHung      = false;
+  State   mState   = Idle;
+  bool    mIbf     = false;
+  bool    mObf     = false;
+  bool    mCommand = false;  // C/D#: the last input byte was a control code
+  UINT8   mOutput  = 0;
+  bool    mHung    = false;
   // A byte the BMC is still working on: output and IBF change at mReadyAtNs.
-  bool   mBusy      = false;
-  UINT64 mReadyAtNs = 0;
+  bool   mBusy          = false;
+  UINT64 mReadyAtNs     = 0;
   UINT8  mPendingOutput = 0;
   bool   mPendingObf    = false;
   // Transfer in progress.
-  bool   mLastByteNext  = false;
-  bool   mAbortStatusNext = false;
-  bool   mAbortReading    = false;  // the status byte of an abort is in the output
-  Bytes  mRequest;
-  Bytes  mResponse;
-  UINTN  mResponsePos   = 0;
-  UINT8  mErrorCode     = kNoError;
+  bool  mLastByteNext    = false;
+  bool  mAbortStatusNext = false;
+  bool  mAbortReading    = false;  // the status byte of an abort is in the output
+  Bytes mRequest;
+  Bytes mResponse;
+  UINTN mResponsePos = 0;
+  UINT8 mErrorCode   = kNoError;
 };
 
 #endif

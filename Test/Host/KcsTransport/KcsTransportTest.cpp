@@ -44,8 +44,8 @@ Bytes AnswerDeviceId (const Bytes &Request)
 }
 
 struct Outcome {
-  EFI_STATUS  Status;
-  Bytes       Response;   // the *ResponseSize bytes delivered
+  EFI_STATUS Status;
+  Bytes      Response;  // the *ResponseSize bytes delivered
 };
 
 class KcsTransportTest : public HostTest {
@@ -83,11 +83,11 @@ protected:
                 UINT8 Offered)
   {
     constexpr UINT8 kUntouched = 0xEE;
-    Bytes Buffer ((UINTN)Offered + 1, kUntouched);
-    UINT8 Size   = Offered;
-    EFI_STATUS Status = Transport->SendIpmiCommand (Transport, NetFn, Lun, Command,
+    Bytes           Buffer ((UINTN)Offered + 1, kUntouched);
+    UINT8           Size   = Offered;
+    EFI_STATUS      Status = Transport->SendIpmiCommand (Transport, NetFn, Lun, Command,
                                                     Request.empty () ? nullptr : Request.data (),
-                                                    (UINT8)Request.size (), Buffer.data (), &Size);
+                                                         (UINT8)Request.size (), Buffer.data (), &Size);
     EXPECT_EQ (Buffer[Offered], kUntouched) << "written beyond the offered size";
     EXPECT_LE (Size, Offered);
     return { Status, Bytes (Buffer.begin (), Buffer.begin () + (Size <= Offered ? Size : Offered)) };
@@ -148,12 +148,12 @@ protected:
   // Its host writes: 1 WRITE_START, 2-4 the bytes C0 A9 01, 5 WRITE_END, 6 the last
   // byte 02, then 7, 8, ... one READ per response byte.
   static inline const Bytes kFaultRequest = { 0xC0, 0xA9, 0x01, 0x02 };
-  Outcome SendFaultRequest (QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
+  Outcome                   SendFaultRequest (QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
   {
     return Send (Transport, 0x30, 0, 0xA9, { 0x01, 0x02 }, 8);
   }
 
-  KcsBmc Bmc { Platform.Bus };
+  KcsBmc Bmc{ Platform.Bus };
 
 private:
   UINT64 mMarkNs      = 0;
@@ -172,9 +172,10 @@ std::string RowName (const char *Name)
 }
 
 template <typename Row>
-class KcsTableTest : public KcsTransportTest, public ::testing::WithParamInterface<Row> {};
+class KcsTableTest : public KcsTransportTest, public ::testing::WithParamInterface<Row> {
+};
 
-#define KCS_TABLE(Fixture, Rows) \
+#define KCS_TABLE(Fixture, Rows)                                       \
   INSTANTIATE_TEST_SUITE_P (Rows, Fixture, ::testing::ValuesIn (Rows), \
                             [] (const auto &Info) { return RowName (Info.param.Name); })
 
@@ -187,8 +188,8 @@ TEST_F (KcsTransportTest, RequestWrittenInOrderAndResponseReadWithReadHandshakes
   Outcome Result = Send (Transport, 0x30, 2, 0xA9, { 0x11, 0x22, 0x33 }, 8);
 
   EXPECT_EQ (Result.Status, EFI_SUCCESS);
-  EXPECT_EQ (Result.Response, (Bytes { 0x00, 0xAA, 0xBB }));
-  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { { 0xC2, 0xA9, 0x11, 0x22, 0x33 } }));
+  EXPECT_EQ (Result.Response, (Bytes{ 0x00, 0xAA, 0xBB }));
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ { 0xC2, 0xA9, 0x11, 0x22, 0x33 } }));
   // All bytes but the last after WRITE_START, the last after WRITE_END; one READ
   // for each of the five response bytes, the dummy after them read and not acked.
   EXPECT_EQ (KcsWrites (), "C61 DC2 DA9 D11 D22 C62 D33 D68 D68 D68 D68 D68");
@@ -201,11 +202,11 @@ TEST_F (KcsTransportTest, RequestWrittenInOrderAndResponseReadWithReadHandshakes
 TEST_F (KcsTransportTest, ResponseReachesTheCallerCutCheckedAndCompletionCoded)
 {
   struct Case {
-    const char                            *Name;
-    std::function<Bytes (const Bytes &)>  Respond;
-    UINT8                                 Offered;
-    EFI_STATUS                            Status;
-    Bytes                                 Delivered;
+    const char                          *Name;
+    std::function<Bytes (const Bytes &)> Respond;
+    UINT8                                Offered;
+    EFI_STATUS                           Status;
+    Bytes                                Delivered;
   };
   auto Data = [] (UINTN Count) {
     Bytes Values (Count);
@@ -224,31 +225,24 @@ TEST_F (KcsTransportTest, ResponseReachesTheCallerCutCheckedAndCompletionCoded)
   Bytes Largest = Data (254);
   Largest.insert (Largest.begin (), 0x00);
   const Case Cases[] = {
-    { "fits exactly", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (3)); }, 4, EFI_SUCCESS,
-      { 0x00, 1, 2, 3 } },
+    { "fits exactly", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (3)); }, 4, EFI_SUCCESS, { 0x00, 1, 2, 3 } },
     { "largest response", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (254)); }, 255,
       EFI_SUCCESS, Largest },
-    { "cut to the offered size", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (5)); }, 3,
-      EFI_BUFFER_TOO_SMALL, { 0x00, 1, 2 } },
-    { "no room offered", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (1)); }, 0,
-      EFI_BUFFER_TOO_SMALL, {} },
-    { "failing completion code", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xC1); }, 4, EFI_DEVICE_ERROR,
-      { 0xC1 } },
+    { "cut to the offered size", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (5)); }, 3, EFI_BUFFER_TOO_SMALL, { 0x00, 1, 2 } },
+    { "no room offered", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (1)); }, 0, EFI_BUFFER_TOO_SMALL, {} },
+    { "failing completion code", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xC1); }, 4, EFI_DEVICE_ERROR, { 0xC1 } },
     { "BMC initializing", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); }, 4, EFI_NOT_READY, { 0xD2 } },
     // QEMU's answer when its BMC leaves a request unanswered for 4 s; an answer all
     // the same, so the rows after it still reach the BMC.
     { "time-out answer", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xC3); }, 4, EFI_TIMEOUT, { 0xC3 } },
-    { "failing code, data cut", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0xCC, Data (3)); }, 2,
-      EFI_DEVICE_ERROR, { 0xCC, 1 } },
+    { "failing code, data cut", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0xCC, Data (3)); }, 2, EFI_DEVICE_ERROR, { 0xCC, 1 } },
     { "NetFn of the request echoed", Altered (0, 0x04), 8, EFI_DEVICE_ERROR, {} },
     { "another NetFn", Altered (0, 0x10), 8, EFI_DEVICE_ERROR, {} },
     { "another LUN", Altered (0, 0x01), 8, EFI_DEVICE_ERROR, {} },
     { "another command", Altered (1, 0x01), 8, EFI_DEVICE_ERROR, {} },
-    { "no completion code", [] (const Bytes &R) { return Bytes { (UINT8)(R[0] + 4), R[1] }; }, 8,
-      EFI_DEVICE_ERROR, {} },
-    { "no response at all", [] (const Bytes &) { return Bytes {}; }, 8, EFI_DEVICE_ERROR, {} },
-    { "longer than any message", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (300)); }, 255,
-      EFI_DEVICE_ERROR, {} },
+    { "no completion code", [] (const Bytes &R) { return Bytes{ (UINT8)(R[0] + 4), R[1] }; }, 8, EFI_DEVICE_ERROR, {} },
+    { "no response at all", [] (const Bytes &) { return Bytes{}; }, 8, EFI_DEVICE_ERROR, {} },
+    { "longer than any message", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (300)); }, 255, EFI_DEVICE_ERROR, {} },
   };
 
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
@@ -262,7 +256,7 @@ TEST_F (KcsTransportTest, ResponseReachesTheCallerCutCheckedAndCompletionCoded)
 
     EXPECT_EQ (Result.Status, Row.Status);
     EXPECT_EQ (Result.Response, Row.Delivered);
-    EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { { 0x29, 0x11, 0xFE, 0x00, 0x00, 0x10 } }));
+    EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ { 0x29, 0x11, 0xFE, 0x00, 0x00, 0x10 } }));
     EXPECT_EQ (Bmc.Aborts, 0u);
     EXPECT_EQ (Bmc.Phase (), KcsBmc::Idle);
     EXPECT_FALSE (Bmc.OutputFull ());
@@ -296,33 +290,36 @@ TEST_F (KcsTransportTest, ResponseThatNeverEndsIsGivenUp)
 // Besides the waits only the register accesses between them take time, at most
 // kBetweenWaitsUs in all.
 struct TimeoutCase {
-  const char                      *Name;
-  std::function<void (KcsBmc &)>  Fault;
-  EFI_STATUS                      Status;
-  UINT64                          ElapsedMinUs;
-  UINT64                          ElapsedMaxUs;
-  UINTN                           Requests;   // that reached the BMC
-  UINTN                           Aborts;
+  const char                    *Name;
+  std::function<void (KcsBmc &)> Fault;
+  EFI_STATUS                     Status;
+  UINT64                         ElapsedMinUs;
+  UINT64                         ElapsedMaxUs;
+  UINTN                          Requests;  // that reached the BMC
+  UINTN                          Aborts;
 };
-void PrintTo (const TimeoutCase &Row, std::ostream *Out) { *Out << Row.Name; }
+void PrintTo (const TimeoutCase &Row, std::ostream *Out)
+{
+  *Out << Row.Name;
+}
 
-constexpr UINT64 kByteUs     = KCS_BYTE_WAIT_US;
-constexpr UINT64 kResponseUs = KCS_RESPONSE_WAIT_US;
-constexpr UINT64 kBudgetUs   = KCS_TRANSACTION_BUDGET_US;
-constexpr UINTN  kAnyCount   = ~(UINTN)0;
+constexpr UINT64 kByteUs         = KCS_BYTE_WAIT_US;
+constexpr UINT64 kResponseUs     = KCS_RESPONSE_WAIT_US;
+constexpr UINT64 kBudgetUs       = KCS_TRANSACTION_BUDGET_US;
+constexpr UINTN  kAnyCount       = ~(UINTN)0;
 constexpr UINT64 kBetweenWaitsUs = 1000;
 
 const std::vector<TimeoutCase> kTimeoutCases = {
   // One byte wait, then three error-exit tries that cannot start.
-  { "hung from WRITE_START", [] (KcsBmc &B) { B.HangIn = 1; }, EFI_TIMEOUT, 4 * kByteUs, 4 * kByteUs, 0, 0 },
+  { "hung from WRITE_START", [] (KcsBmc &B) { B.HangIn               = 1; }, EFI_TIMEOUT, 4 * kByteUs, 4 * kByteUs, 0, 0 },
   // The response wait, then three error-exit tries; no retry after a failed exit.
-  { "no answer to the request", [] (KcsBmc &B) { B.HangIn = 6; }, EFI_TIMEOUT, kResponseUs + 3 * kByteUs,
+  { "no answer to the request", [] (KcsBmc &B) { B.HangIn= 6; }, EFI_TIMEOUT, kResponseUs + 3 * kByteUs,
     kResponseUs + 3 * kByteUs, 0, 0 },
-  { "stops in the middle of the response", [] (KcsBmc &B) { B.HangIn = 8; }, EFI_TIMEOUT, 4 * kByteUs,
+  { "stops in the middle of the response", [] (KcsBmc &B) { B.HangIn= 8; }, EFI_TIMEOUT, 4 * kByteUs,
     4 * kByteUs, 1, 0 },
   // The BMC took the request and never answered: the error exit brings the interface
   // back, and the request is not sent again (the BMC may still carry it out).
-  { "response never presented", [] (KcsBmc &B) { B.WithholdResponse = true; }, EFI_TIMEOUT, kResponseUs,
+  { "response never presented", [] (KcsBmc &B) { B.WithholdResponse= true; }, EFI_TIMEOUT, kResponseUs,
     kResponseUs, 1, 1 },
   // IBF set before the transfer begins: nothing is written; the error exit cannot
   // start either.
@@ -333,26 +330,26 @@ const std::vector<TimeoutCase> kTimeoutCases = {
   // for a second error exit.
   { "retry ends on the exhausted budget",
     [] (KcsBmc &B) {
-      B.ResponseDelayNs = (kBudgetUs - kByteUs) * 3 / 4 * kNsPerUs;
-      B.ErrorIn         = 8;
+      B.ResponseDelayNs                      = (kBudgetUs - kByteUs) * 3 / 4 * kNsPerUs;
+      B.ErrorIn                              = 8;
     },
     EFI_TIMEOUT, kBudgetUs, kBudgetUs, 2, 1 },
   // Every byte just inside its own bound: the transaction budget ends it.
   { "budget spent byte by byte",
     [] (KcsBmc &B) {
-      B.ByteDelayNs = (kByteUs - kByteUs / 10) * kNsPerUs;
-      B.Responder   = [] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Bytes (200, 0x5A)); };
+      B.ByteDelayNs                          = (kByteUs - kByteUs / 10) * kNsPerUs;
+      B.Responder                            = [] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Bytes (200, 0x5A)); };
     },
     EFI_TIMEOUT, kBudgetUs, kBudgetUs, 1, kAnyCount },
   // A BMC that takes seconds for a command (one that writes its storage) is waited
   // for: the answer is not lost to a time-out after the BMC carried the command out.
   { "answer after 4.5 s",
-    [] (KcsBmc &B) { B.ResponseDelayNs = 4500000 * kNsPerUs; },
+    [] (KcsBmc &B) { B.ResponseDelayNs       = 4500000 * kNsPerUs; },
     EFI_SUCCESS, 4500000, 4500000 + 4 * kByteUs, 1, 0 },
   { "slow within every bound",
     [] (KcsBmc &B) {
-      B.ResponseDelayNs = (kResponseUs - kResponseUs / 10) * kNsPerUs;
-      B.ByteDelayNs     = (kByteUs - kByteUs / 10) * kNsPerUs;
+      B.ResponseDelayNs                      = (kResponseUs - kResponseUs / 10) * kNsPerUs;
+      B.ByteDelayNs                          = (kByteUs - kByteUs / 10) * kNsPerUs;
     },
     EFI_SUCCESS, 0, kResponseUs + 4 * kByteUs, 1, 0 },
 };
@@ -361,7 +358,7 @@ using KcsTimeoutTest = KcsTableTest<TimeoutCase>;
 
 TEST_P (KcsTimeoutTest, GivesUpWithinTheWaitBoundsAndTheBudget)
 {
-  const TimeoutCase &Row = GetParam ();
+  const TimeoutCase            &Row       = GetParam ();
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Row.Fault (Bmc);
@@ -378,7 +375,7 @@ TEST_P (KcsTimeoutTest, GivesUpWithinTheWaitBoundsAndTheBudget)
     EXPECT_EQ (Bmc.Aborts, Row.Aborts);
   }
   if (Row.Status == EFI_SUCCESS) {
-    EXPECT_EQ (Result.Response, (Bytes { 0x00 }));
+    EXPECT_EQ (Result.Response, (Bytes{ 0x00 }));
   } else {
     EXPECT_THAT (Result.Response, IsEmpty ());
   }
@@ -390,38 +387,41 @@ KCS_TABLE (KcsTimeoutTest, kTimeoutCases);
 // brings it back to idle, and the request is sent once more. An error exit that
 // fails three times ends the call without a retry.
 struct ErrorCase {
-  const char                      *Name;
-  std::function<void (KcsBmc &)>  Fault;
-  EFI_STATUS                      Status;
-  UINTN                           Aborts;
-  UINTN                           Requests;   // that reached the BMC
-  const char                      *Writes;    // the host's writes to the interface
-  UINT8                           Reported;   // status code the error exit reads
+  const char                    *Name;
+  std::function<void (KcsBmc &)> Fault;
+  EFI_STATUS                     Status;
+  UINTN                          Aborts;
+  UINTN                          Requests;  // that reached the BMC
+  const char                    *Writes;    // the host's writes to the interface
+  UINT8                          Reported;  // status code the error exit reads
 };
-void PrintTo (const ErrorCase &Row, std::ostream *Out) { *Out << Row.Name; }
+void PrintTo (const ErrorCase &Row, std::ostream *Out)
+{
+  *Out << Row.Name;
+}
 
-#define KCS_EXIT     "C60 D00 D68"
-#define KCS_REQUEST  "C61 DC0 DA9 D01 C62 D02"
-#define KCS_READS    "D68 D68 D68 D68"
+#define KCS_EXIT    "C60 D00 D68"
+#define KCS_REQUEST "C61 DC0 DA9 D01 C62 D02"
+#define KCS_READS   "D68 D68 D68 D68"
 
 const std::vector<ErrorCase> kErrorCases = {
-  { "at WRITE_START", [] (KcsBmc &B) { B.ErrorIn = 1; }, EFI_SUCCESS, 1, 1,
+  { "at WRITE_START", [] (KcsBmc &B) { B.ErrorIn                = 1; }, EFI_SUCCESS, 1, 1,
     "C61 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
-  { "in the middle of the request", [] (KcsBmc &B) { B.ErrorIn = 3; }, EFI_SUCCESS, 1, 1,
+  { "in the middle of the request", [] (KcsBmc &B) { B.ErrorIn= 3; }, EFI_SUCCESS, 1, 1,
     "C61 DC0 DA9 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
-  { "at WRITE_END", [] (KcsBmc &B) { B.ErrorIn = 5; }, EFI_SUCCESS, 1, 1,
+  { "at WRITE_END", [] (KcsBmc &B) { B.ErrorIn= 5; }, EFI_SUCCESS, 1, 1,
     "C61 DC0 DA9 D01 C62 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
-  { "at the last request byte", [] (KcsBmc &B) { B.ErrorIn = 6; }, EFI_SUCCESS, 1, 1,
+  { "at the last request byte", [] (KcsBmc &B) { B.ErrorIn= 6; }, EFI_SUCCESS, 1, 1,
     KCS_REQUEST " " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
   // The BMC has executed the command before it failed; the retry executes it again.
-  { "in the middle of the response", [] (KcsBmc &B) { B.ErrorIn = 8; }, EFI_SUCCESS, 1, 2,
+  { "in the middle of the response", [] (KcsBmc &B) { B.ErrorIn= 8; }, EFI_SUCCESS, 1, 2,
     KCS_REQUEST " D68 D68 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
   { "left by an earlier failure", [] (KcsBmc &B) { B.EnterError (KcsBmc::kLengthError); }, EFI_SUCCESS, 1, 1,
     "C61 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, KcsBmc::kLengthError },
   { "error exit does not recover",
     [] (KcsBmc &B) {
-      B.ErrorIn       = 1;
-      B.AbortRecovers = false;
+      B.ErrorIn                          = 1;
+      B.AbortRecovers                    = false;
     },
     EFI_DEVICE_ERROR, 3, 0, "C61 C60 D00 C60 D00 C60 D00", 0 },
 };
@@ -430,10 +430,10 @@ using KcsErrorStateTest = KcsTableTest<ErrorCase>;
 
 TEST_P (KcsErrorStateTest, ErrorExitRecoversAndTheRequestIsRetried)
 {
-  const ErrorCase &Row = GetParam ();
+  const ErrorCase              &Row       = GetParam ();
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
-  Bmc.Responder = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
+  Bmc.Responder     = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
   Bmc.InjectedError = 0x02;
   Row.Fault (Bmc);
 
@@ -445,7 +445,7 @@ TEST_P (KcsErrorStateTest, ErrorExitRecoversAndTheRequestIsRetried)
   EXPECT_EQ (Bmc.Requests.size (), Row.Requests);
   EXPECT_EQ (WaitedUs (), 0u) << "a BMC that answers at once costs no waiting";
   if (Row.Status == EFI_SUCCESS) {
-    EXPECT_EQ (Result.Response, (Bytes { 0x00, 0x55 }));
+    EXPECT_EQ (Result.Response, (Bytes{ 0x00, 0x55 }));
     EXPECT_EQ (Bmc.Requests.back (), kFaultRequest);
     EXPECT_EQ (Bmc.Status (), 0x00);
     char Expected[64];
@@ -462,33 +462,36 @@ KCS_TABLE (KcsErrorStateTest, kErrorCases);
 // The load: no interface installs nothing; a BMC that does not answer Get Device ID
 // gives a transport that fails every call at once, without touching the interface.
 struct LoadCase {
-  const char                      *Name;
-  std::function<void (KcsBmc &)>  Setup;
-  EFI_STATUS                      Status;
-  bool                            Installed;
-  bool                            BmcPresent;
-  const char                      *ResultLine;
+  const char                    *Name;
+  std::function<void (KcsBmc &)> Setup;
+  EFI_STATUS                     Status;
+  bool                           Installed;
+  bool                           BmcPresent;
+  const char                    *ResultLine;
 };
-void PrintTo (const LoadCase &Row, std::ostream *Out) { *Out << Row.Name; }
+void PrintTo (const LoadCase &Row, std::ostream *Out)
+{
+  *Out << Row.Name;
+}
 
 const std::vector<LoadCase> kLoadCases = {
-  { "no interface", [] (KcsBmc &B) { B.Absent = true; }, EFI_UNSUPPORTED, false, false,
+  { "no interface", [] (KcsBmc &B) { B.Absent   = true; }, EFI_UNSUPPORTED, false, false,
     "KCS no interface at I/O 0xCA2/0xCA3 (status reads 0xFF): transport not installed\n" },
-  { "BMC answers", [] (KcsBmc &B) { B.Responder = AnswerDeviceId; }, EFI_SUCCESS, true, true,
+  { "BMC answers", [] (KcsBmc &B) { B.Responder= AnswerDeviceId; }, EFI_SUCCESS, true, true,
     "KCS BMC device-id=0x20 revision=1 firmware=1.23 ipmi=2.0 manufacturer=0x000157 product=0x1234\n" },
   { "interface left in its error state",
     [] (KcsBmc &B) {
-      B.Responder = AnswerDeviceId;
+      B.Responder                      = AnswerDeviceId;
       B.EnterError (KcsBmc::kAbortedByCommand);
     },
     EFI_SUCCESS, true, true, "KCS transport installed status=Success bmc=present" },
-  { "BMC initializing", [] (KcsBmc &B) { B.Responder = [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); }; },
+  { "BMC initializing", [] (KcsBmc &B) { B.Responder= [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); }; },
     EFI_SUCCESS, true, false, "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2\n" },
   // Get Device ID is two bytes: its fourth host write is the last byte.
-  { "no answer", [] (KcsBmc &B) { B.HangIn = 4; }, EFI_SUCCESS, true, false,
+  { "no answer", [] (KcsBmc &B) { B.HangIn= 4; }, EFI_SUCCESS, true, false,
     "KCS BMC does not answer Get Device ID: status=Time out cc=0x00\n" },
   { "Get Device ID too short",
-    [] (KcsBmc &B) { B.Responder = [] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, { 0x20, 0x81 }); }; },
+    [] (KcsBmc &B) { B.Responder       = [] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, { 0x20, 0x81 }); }; },
     EFI_SUCCESS, true, false, "KCS transport installed status=Success bmc=absent" },
 };
 
@@ -523,7 +526,7 @@ TEST_P (KcsLoadTest, InstallsWhatTheInterfaceAndTheBmcAllow)
     Outcome Result = Send (Transport, 0x06, 0, Command, { 0x00 }, 8);
     if (Row.BmcPresent) {
       EXPECT_EQ (Result.Status, EFI_SUCCESS);
-      EXPECT_EQ (Result.Response, (Bytes { 0x00, 0x42 }));
+      EXPECT_EQ (Result.Response, (Bytes{ 0x00, 0x42 }));
     } else {
       EXPECT_EQ (Result.Status, EFI_NOT_READY);
       EXPECT_THAT (Result.Response, IsEmpty ());
@@ -543,30 +546,33 @@ KCS_TABLE (KcsLoadTest, kLoadCases);
 // Each step of GET_STATUS/ABORT that can go wrong: the error exit gives that try up
 // and starts another, which brings the interface back; the request is then sent.
 struct ExitStepCase {
-  const char                      *Name;
-  std::function<void (KcsBmc &)>  Fault;   // on the first error-exit try
-  UINT64                          ElapsedUs;   // about, within one wait step
+  const char                    *Name;
+  std::function<void (KcsBmc &)> Fault;      // on the first error-exit try
+  UINT64                         ElapsedUs;  // about, within one wait step
 };
-void PrintTo (const ExitStepCase &Row, std::ostream *Out) { *Out << Row.Name; }
+void PrintTo (const ExitStepCase &Row, std::ostream *Out)
+{
+  *Out << Row.Name;
+}
 
 // The host writes from the failed WRITE_START on: 1 WRITE_START, 2 GET_STATUS/ABORT,
 // 3 its data byte 00, 4 the READ of the status byte. A held IBF clears after 150 ms,
 // a withheld byte costs the 100 ms byte wait.
 const std::vector<ExitStepCase> kExitStepCases = {
-  { "IBF held after GET_STATUS/ABORT", [] (KcsBmc &B) { B.SlowWriteIn = 2; }, 150000 },
-  { "IBF held after the status request byte", [] (KcsBmc &B) { B.SlowWriteIn = 3; }, 150000 },
-  { "IBF held after READ", [] (KcsBmc &B) { B.SlowWriteIn = 4; }, 150000 },
-  { "status byte in the write state", [] (KcsBmc &B) { B.AbortGoesWrong = KcsBmc::AbortStaysInWrite; }, 0 },
-  { "status byte never presented", [] (KcsBmc &B) { B.AbortGoesWrong = KcsBmc::AbortWithholdsStatus; }, kByteUs },
-  { "not idle after READ", [] (KcsBmc &B) { B.AbortGoesWrong = KcsBmc::AbortNotIdleAfterRead; }, 0 },
-  { "dummy byte never presented", [] (KcsBmc &B) { B.AbortGoesWrong = KcsBmc::AbortWithholdsDummy; }, kByteUs },
+  { "IBF held after GET_STATUS/ABORT", [] (KcsBmc &B) { B.SlowWriteIn        = 2; }, 150000 },
+  { "IBF held after the status request byte", [] (KcsBmc &B) { B.SlowWriteIn= 3; }, 150000 },
+  { "IBF held after READ", [] (KcsBmc &B) { B.SlowWriteIn= 4; }, 150000 },
+  { "status byte in the write state", [] (KcsBmc &B) { B.AbortGoesWrong= KcsBmc::AbortStaysInWrite; }, 0 },
+  { "status byte never presented", [] (KcsBmc &B) { B.AbortGoesWrong= KcsBmc::AbortWithholdsStatus; }, kByteUs },
+  { "not idle after READ", [] (KcsBmc &B) { B.AbortGoesWrong= KcsBmc::AbortNotIdleAfterRead; }, 0 },
+  { "dummy byte never presented", [] (KcsBmc &B) { B.AbortGoesWrong= KcsBmc::AbortWithholdsDummy; }, kByteUs },
 };
 
 using KcsExitStepTest = KcsTableTest<ExitStepCase>;
 
 TEST_P (KcsExitStepTest, FailedErrorExitTryIsFollowedByAnother)
 {
-  const ExitStepCase &Row = GetParam ();
+  const ExitStepCase           &Row       = GetParam ();
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Bmc.Responder   = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
@@ -578,9 +584,9 @@ TEST_P (KcsExitStepTest, FailedErrorExitTryIsFollowedByAnother)
   Outcome Result = SendFaultRequest (Transport);
 
   EXPECT_EQ (Result.Status, EFI_SUCCESS) << KcsWrites ();
-  EXPECT_EQ (Result.Response, (Bytes { 0x00, 0x55 }));
+  EXPECT_EQ (Result.Response, (Bytes{ 0x00, 0x55 }));
   EXPECT_EQ (Bmc.Aborts, 2u) << "one failed try, one that recovered";
-  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { kFaultRequest }));
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ kFaultRequest }));
   EXPECT_EQ (Bmc.Status (), 0x00);
   EXPECT_THAT (DebugCon (), HasSubstr ("error exit Success"));
   EXPECT_GE (ElapsedUs (), Row.ElapsedUs);
@@ -596,7 +602,7 @@ TEST_F (KcsTransportTest, WaitsAreBoundedInElapsedTimeWhenStallRunsLong)
 {
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
-  auto Advance = Platform.Boot.OnStall;
+  auto Advance          = Platform.Boot.OnStall;
   Platform.Boot.OnStall = [&] (UINTN Microseconds) {
     Advance (Microseconds);
     Platform.Bus.Advance ((UINT64)Microseconds * 99 * kNsPerUs);
@@ -643,12 +649,12 @@ TEST_F (KcsTransportTest, BmcAbsentAtLoadIsProbedAgainAfterTheBackOffAndUsed)
   Outcome Result = SendFaultRequest (Transport);
 
   EXPECT_EQ (Result.Status, EFI_SUCCESS);
-  EXPECT_EQ (Result.Response, (Bytes { 0x00, 0x42 }));
-  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { kGetDeviceId, kFaultRequest }));
+  EXPECT_EQ (Result.Response, (Bytes{ 0x00, 0x42 }));
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ kGetDeviceId, kFaultRequest }));
   EXPECT_THAT (DebugCon (), HasSubstr ("KCS BMC device-id=0x20"));
   Bmc.Requests.clear ();
   EXPECT_EQ (SendFaultRequest (Transport).Status, EFI_SUCCESS);
-  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { kFaultRequest })) << "present again: no more probes";
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ kFaultRequest })) << "present again: no more probes";
 }
 
 // A BMC that stays away is probed at most once a second at first, then half as
@@ -660,9 +666,9 @@ TEST_F (KcsTransportTest, ProbesOfASilentBmcBackOffUpTo32Seconds)
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = Installed ();
   ASSERT_NE (Transport, nullptr);
 
-  constexpr UINT64 kStepUs = 100000;
+  constexpr UINT64    kStepUs    = 100000;
   std::vector<UINT64> ProbesAtUs = { Platform.Bus.NowNs / kNsPerUs };
-  UINTN Probes = Bmc.Requests.size ();
+  UINTN               Probes     = Bmc.Requests.size ();
   // A caller every 0.1 s for 160 s (bounded).
   for (UINTN Call = 0; Call < 1600; Call++) {
     Platform.Bus.Advance (kStepUs * kNsPerUs);
@@ -677,7 +683,7 @@ TEST_F (KcsTransportTest, ProbesOfASilentBmcBackOffUpTo32Seconds)
     // To the caller step that found the back-off over.
     Gaps.push_back ((ProbesAtUs[Index] - ProbesAtUs[Index - 1] + kStepUs / 2) / kStepUs * kStepUs / 1000);
   }
-  EXPECT_EQ (Gaps, (std::vector<UINT64> { 1000, 2000, 4000, 8000, 16000, 32000, 32000, 32000, 32000 }))
+  EXPECT_EQ (Gaps, (std::vector<UINT64>{ 1000, 2000, 4000, 8000, 16000, 32000, 32000, 32000, 32000 }))
     << "gaps between probes in ms";
   for (const Bytes &Request : Bmc.Requests) {
     EXPECT_EQ (Request, kGetDeviceId) << "only probes reach a BMC that does not answer them";
@@ -704,8 +710,8 @@ TEST_F (KcsTransportTest, BmcThatLeftARequestUnansweredIsProbedBeforeItIsUsedAga
   Platform.Bus.Advance (1000000 * kNsPerUs);
   Outcome Result = SendFaultRequest (Transport);
   EXPECT_EQ (Result.Status, EFI_SUCCESS);
-  EXPECT_EQ (Result.Response, (Bytes { 0x00, 0x42 }));
-  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { kGetDeviceId, kFaultRequest }));
+  EXPECT_EQ (Result.Response, (Bytes{ 0x00, 0x42 }));
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ kGetDeviceId, kFaultRequest }));
 }
 
 TEST_F (KcsTransportTest, InvalidParametersAreRefusedWithoutTouchingTheInterface)
@@ -716,12 +722,12 @@ TEST_F (KcsTransportTest, InvalidParametersAreRefusedWithoutTouchingTheInterface
   UINT8 Response[8] = {};
   struct Case {
     const char *Name;
-    UINT8      NetFn;
-    UINT8      Lun;
+    UINT8       NetFn;
+    UINT8       Lun;
     UINT8      *RequestData;
-    UINT8      RequestSize;
+    UINT8       RequestSize;
     UINT8      *ResponseData;
-    bool       SizeGiven;
+    bool        SizeGiven;
   };
   const Case Cases[] = {
     { "NetFn beyond six bits", 0x40, 0, nullptr, 0, Response, true },
@@ -748,10 +754,10 @@ TEST_F (KcsTransportTest, CallDuringATransferIsRefused)
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Bmc.ResponseDelayNs = 200 * kNsPerUs;
-  Bmc.Responder = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
-  Outcome Inner { EFI_SUCCESS, { 0xEE } };
-  UINTN   Callbacks = 0;
-  auto    Advance   = Platform.Boot.OnStall;
+  Bmc.Responder       = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
+  Outcome Inner{ EFI_SUCCESS, { 0xEE } };
+  UINTN   Callbacks     = 0;
+  auto    Advance       = Platform.Boot.OnStall;
   Platform.Boot.OnStall = [&] (UINTN Microseconds) {
     Advance (Microseconds);
     if (Callbacks++ == 0) {
@@ -765,8 +771,8 @@ TEST_F (KcsTransportTest, CallDuringATransferIsRefused)
   EXPECT_EQ (Inner.Status, EFI_NOT_READY);
   EXPECT_THAT (Inner.Response, IsEmpty ());
   EXPECT_EQ (Outer.Status, EFI_SUCCESS);
-  EXPECT_EQ (Outer.Response, (Bytes { 0x00, 0x55 }));
-  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes> { kFaultRequest }));
+  EXPECT_EQ (Outer.Response, (Bytes{ 0x00, 0x55 }));
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ kFaultRequest }));
   EXPECT_EQ (Bmc.Aborts, 0u);
 }
 

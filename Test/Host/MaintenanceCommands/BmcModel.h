@@ -37,7 +37,7 @@ public:
   {
     Transport.Handler = [this, &Transport] (const FakeIpmiTransport::Frame &Frame) {
       if (Transport.Frames.size () == FailFrame) {
-        return FakeIpmiTransport::Reply { FailStatus, { 0xD5 } };
+        return FakeIpmiTransport::Reply{ FailStatus, { 0xD5 } };
       }
       return Answer (Frame);
     };
@@ -88,7 +88,7 @@ public:
     return Words;
   }
 
-  std::array<UINT8, 0x1000> Veeprom {};
+  std::array<UINT8, 0x1000> Veeprom{};
   // Reads at these offsets return at most so many bytes.
   std::map<UINTN, UINTN> ShortReads;
   // Completion code, first and second result of the flag command.

@@ -32,7 +32,7 @@ protected:
 
   std::vector<std::string> Sent () const { return BmcModel::Describe (Transport.Frames); }
 
-  SavedState        Globals { mIpmiTransport, mFullResetFlagSeen, mSerialTextOut };
+  SavedState        Globals{ mIpmiTransport, mFullResetFlagSeen, mSerialTextOut };
   FakeIpmiTransport Transport;
   BmcModel          Bmc;
   UINT8             First  = 0xEE;
@@ -53,12 +53,12 @@ TEST_F (FlagCommandCmosInitTest, IsOffAsBuiltByDefault)
 TEST_F (FlagCommandCmosInitTest, SetCmosInitFlagTurnsAReadFlagIntoAFullReset)
 {
   const struct {
-    const char *What;
-    UINT8       Flag;      // read from the BMC
-    bool        Marked;    // the VEEPROM holds the region marker
-    UINT8       FlagByte;  // CMOS-init flag in the VEEPROM
-    UINT8       Second;
-    UINT8       FullResetSeen;
+    const char              *What;
+    UINT8                    Flag;      // read from the BMC
+    bool                     Marked;    // the VEEPROM holds the region marker
+    UINT8                    FlagByte;  // CMOS-init flag in the VEEPROM
+    UINT8                    Second;
+    UINT8                    FullResetSeen;
     std::vector<std::string> Sent;
   } Cases[] = {
     { "no request, flag set", 0, true, 0xCC, 1, 0, { "flag 17", "read FF8 08", "read FF7 01", "write FF7 00" } },
@@ -72,7 +72,7 @@ TEST_F (FlagCommandCmosInitTest, SetCmosInitFlagTurnsAReadFlagIntoAFullReset)
     mFullResetFlagSeen = 0;
     Bmc.SetRegion (Row.Marked ? Bytes ({ 'C', 'O', 'M', 'M', 'O', 'N', 0, 0 }) : Bytes (8, 0));
     Bmc.Veeprom[BmcModel::kFlagOffset] = Row.FlagByte;
-    Bmc.FlagReply = { 0x00, 0x00, Row.Flag };
+    Bmc.FlagReply                      = { 0x00, 0x00, Row.Flag };
     EXPECT_EQ (Send (0x17), EFI_SUCCESS) << Row.What;
     EXPECT_EQ (First, 0) << Row.What;
     EXPECT_EQ (Second, Row.Second) << Row.What;

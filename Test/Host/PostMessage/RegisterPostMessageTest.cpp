@@ -31,12 +31,12 @@ protected:
 };
 
 struct ComposeCase {
-  const char      *Name;
-  UINT32          Type;
-  std::u16string  Id;
-  std::u16string  Text;
-  std::u16string  Suffix;
-  std::string     Message;
+  const char    *Name;
+  UINT32         Type;
+  std::u16string Id;
+  std::u16string Text;
+  std::u16string Suffix;
+  std::string    Message;
 };
 
 class Compositions : public PostMessageTest, public ::testing::WithParamInterface<ComposeCase> {};
@@ -44,8 +44,8 @@ class Compositions : public PostMessageTest, public ::testing::WithParamInterfac
 TEST_P (Compositions, RegisterTheComposedTextAndFreeOnlyTransientOnes)
 {
   const ComposeCase &Case = GetParam ();
-  Post.Catalogue = { { 137, Case.Type, 0x5A, Case.Id, Case.Text, Case.Suffix } };
-  Post.RegisterStatus = EFI_WARN_DELETE_FAILURE;
+  Post.Catalogue          = { { 137, Case.Type, 0x5A, Case.Id, Case.Text, Case.Suffix } };
+  Post.RegisterStatus     = EFI_WARN_DELETE_FAILURE;
 
   EXPECT_EQ (RegisterPostMessage (137), EFI_WARN_DELETE_FAILURE) << "the registration's status is returned";
   ASSERT_EQ (Post.Registered.size (), 1u);
@@ -69,12 +69,8 @@ TEST_P (Compositions, RegisterTheComposedTextAndFreeOnlyTransientOnes)
   Platform.Boot.Pool.Adopt (Call.MessageBuffer);
 }
 
-INSTANTIATE_TEST_SUITE_P (Records, Compositions, ::testing::Values (
-  ComposeCase { "TransientWithoutSuffix", 5, u"A1", u"Ready", u"", "A1: Ready" },
-  ComposeCase { "TransientWithSuffix", 5, u"0137", u"Defaults loaded", u" (BMC)", "0137: Defaults loaded (BMC)" },
-  ComposeCase { "KeptByTheProtocol", 1, u"A1", u"Ready", u"", "A1: Ready" },
-  ComposeCase { "LongestIdentifier", 5, u"ABCDEFGH", u"Text", u".", "ABCDEFGH: Text." }),
-  [] (const ::testing::TestParamInfo<ComposeCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Records, Compositions, ::testing::Values (ComposeCase{ "TransientWithoutSuffix", 5, u"A1", u"Ready", u"", "A1: Ready" }, ComposeCase{ "TransientWithSuffix", 5, u"0137", u"Defaults loaded", u" (BMC)", "0137: Defaults loaded (BMC)" }, ComposeCase{ "KeptByTheProtocol", 1, u"A1", u"Ready", u"", "A1: Ready" }, ComposeCase{ "LongestIdentifier", 5, u"ABCDEFGH", u"Text", u".", "ABCDEFGH: Text." }),
+                          [] (const ::testing::TestParamInfo<ComposeCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (PostMessageTest, OnlyTheFirstRecordWithTheNumberIsRegistered)
 {
@@ -93,7 +89,7 @@ TEST_F (PostMessageTest, NumberNotInTheCatalogueIsReportedAndNothingRegistered)
   Post.Catalogue.clear ();
   EXPECT_EQ (RegisterPostMessage (137), EFI_WARN_STALE_DATA);
   EXPECT_TRUE (Post.Registered.empty ());
-  EXPECT_EQ (Debug ().Descriptions (), (Texts { "IsMessageFound", "IsMessageFound" }));
+  EXPECT_EQ (Debug ().Descriptions (), (Texts{ "IsMessageFound", "IsMessageFound" }));
   EXPECT_TRUE (Platform.Boot.Pool.History ().empty ());
 }
 
@@ -131,9 +127,9 @@ TEST_F (PostMessageTest, IdentifierLongerThanTheCopyIsRefused)
 }
 
 struct ExhaustionCase {
-  const char   *Name;
-  UINTN        FailingAllocation;
-  std::string  Report;
+  const char *Name;
+  UINTN       FailingAllocation;
+  std::string Report;
 };
 
 class PoolExhaustion : public PostMessageTest, public ::testing::WithParamInterface<ExhaustionCase> {};
@@ -144,13 +140,11 @@ TEST_P (PoolExhaustion, IsReportedAndReleasesWhatWasHeld)
   Platform.Boot.Pool.FailAllocation (GetParam ().FailingAllocation);
   EXPECT_EQ (RegisterPostMessage (137), EFI_OUT_OF_RESOURCES);
   EXPECT_TRUE (Post.Registered.empty ());
-  EXPECT_EQ (Debug ().Descriptions (), Texts { GetParam ().Report });
+  EXPECT_EQ (Debug ().Descriptions (), Texts{ GetParam ().Report });
   EXPECT_EQ (Platform.Boot.Pool.History ().size (), GetParam ().FailingAllocation);
 }
 
-INSTANTIATE_TEST_SUITE_P (Buffers, PoolExhaustion, ::testing::Values (
-  ExhaustionCase { "ComposedText", 1, "FinalMsg != ((void *) 0)" },
-  ExhaustionCase { "IdentifierCopy", 2, "FinalOxulId != ((void *) 0)" }),
-  [] (const ::testing::TestParamInfo<ExhaustionCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Buffers, PoolExhaustion, ::testing::Values (ExhaustionCase{ "ComposedText", 1, "FinalMsg != ((void *) 0)" }, ExhaustionCase{ "IdentifierCopy", 2, "FinalOxulId != ((void *) 0)" }),
+                          [] (const ::testing::TestParamInfo<ExhaustionCase> &Info) { return std::string (Info.param.Name); });
 
 }

@@ -46,16 +46,16 @@ TEST_F (BmcResetBranch, ClearsTablesResetsTheBmcAndWaitsBeforeTheNotice)
   mFullResetFlagSeen = 1;
   Outcome Result     = CallReset (Publish ());
   EXPECT_TRUE (Result.Reset);
-  EXPECT_EQ (MaintenanceFrames (), (std::vector<std::string> { "48/82: 82 83 84 0", "48/160: 4 0" }));
-  EXPECT_EQ (Platform.Boot.StallCalls, (std::vector<UINTN> { 10000000, 2000000 }));
-  EXPECT_EQ (Platform.ConOut.AsciiCalls (), (std::vector<std::string> { "\r\n", "Rebooting ..." }));
+  EXPECT_EQ (MaintenanceFrames (), (std::vector<std::string>{ "48/82: 82 83 84 0", "48/160: 4 0" }));
+  EXPECT_EQ (Platform.Boot.StallCalls, (std::vector<UINTN>{ 10000000, 2000000 }));
+  EXPECT_EQ (Platform.ConOut.AsciiCalls (), (std::vector<std::string>{ "\r\n", "Rebooting ..." }));
 }
 
 TEST_F (BmcResetBranch, WithoutAFullResetFlagSeenOnlyTheFirmwareResetIsSent)
 {
   Outcome Result = CallReset (Publish ());
   EXPECT_TRUE (Result.Reset);
-  EXPECT_EQ (MaintenanceFrames (), (std::vector<std::string> { "48/160: 4 0" }));
+  EXPECT_EQ (MaintenanceFrames (), (std::vector<std::string>{ "48/160: 4 0" }));
 }
 
 TEST_F (BmcResetBranch, FailingMaintenanceCommandsDoNotStopTheReboot)
@@ -64,14 +64,14 @@ TEST_F (BmcResetBranch, FailingMaintenanceCommandsDoNotStopTheReboot)
   // The flag command answers as before; the BMC rejects the two maintenance commands.
   Transport.Handler = [this] (const FakeIpmiTransport::Frame &Frame) {
     if (Frame.Command != 0xA9) {
-      return FakeIpmiTransport::Reply { EFI_DEVICE_ERROR, { 0xC1 } };
+      return FakeIpmiTransport::Reply{ EFI_DEVICE_ERROR, { 0xC1 } };
     }
     return Bmc (Frame);
   };
   Outcome Result = CallReset (Publish ());
   EXPECT_TRUE (Result.Reset);
   EXPECT_EQ (MaintenanceFrames ().size (), 2u);
-  EXPECT_EQ (Platform.Boot.StallCalls, (std::vector<UINTN> { 10000000, 2000000 }));
+  EXPECT_EQ (Platform.Boot.StallCalls, (std::vector<UINTN>{ 10000000, 2000000 }));
 }
 
 TEST_F (BmcResetBranch, OpenBmcTakesTheUsualPath)
@@ -81,7 +81,7 @@ TEST_F (BmcResetBranch, OpenBmcTakesTheUsualPath)
   Outcome Result = CallReset (Publish ());
   EXPECT_TRUE (Result.Reset);
   EXPECT_TRUE (MaintenanceFrames ().empty ());
-  EXPECT_EQ (Platform.Boot.StallCalls, std::vector<UINTN> { 2000000 });
+  EXPECT_EQ (Platform.Boot.StallCalls, std::vector<UINTN>{ 2000000 });
 }
 
 }

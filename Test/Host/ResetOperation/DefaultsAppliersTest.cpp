@@ -15,7 +15,8 @@ class AppliersTest : public ResetPlatformTest {};
 const Bytes kRequesterPath = {
   0x01, 0x04, 0x14, 0x00,
   0xB9, 0xCE, 0xD3, 0xAC, 0x76, 0x6B, 0x62, 0x46, 0x94, 0x09, 0x9C, 0xF8, 0xD5, 0x18, 0x86, 0xA7,
-  0x7F, 0xFF, 0x04, 0x00 };
+  0x7F, 0xFF, 0x04, 0x00
+};
 
 TEST_F (AppliersTest, SettingsDefaultsNameTheModuleAndMarkTheBootOrder)
 {
@@ -33,9 +34,9 @@ TEST_F (AppliersTest, SettingsDefaultsNameTheModuleAndMarkTheBootOrder)
   EXPECT_FALSE (Platform.Boot.Pool.IsLive (Call.Requester)) << "freed after the call";
   EXPECT_EQ (Platform.Boot.Pool.History ()[0].Type, EfiBootServicesData);
 
-  EXPECT_EQ (Log, (Texts { "LoadDefaults", "WriteSettingsVariable ApplyBootOrderDefaults" }));
+  EXPECT_EQ (Log, (Texts{ "LoadDefaults", "WriteSettingsVariable ApplyBootOrderDefaults" }));
   ASSERT_EQ (Settings.Writes.size (), 1u);
-  EXPECT_EQ (Settings.Writes[0].Data, Bytes { 1 });
+  EXPECT_EQ (Settings.Writes[0].Data, Bytes{ 1 });
   EXPECT_EQ (Settings.Writes[0].Guid, gPlatformSettingsVariableGuid);
 }
 
@@ -66,7 +67,7 @@ TEST_F (AppliersTest, OemIdDefaultsCallTheTwentiethSlot)
   InstallPlatform ();
   OemId.Status = EFI_DEVICE_ERROR;
   EXPECT_EQ (ApplyOemIdDefaults (), EFI_SUCCESS) << "the protocol's own status is not seen";
-  EXPECT_EQ (OemId.Calls, std::vector<OEM_ID_DEFAULTS_PROTOCOL *> { OemId.Protocol () });
+  EXPECT_EQ (OemId.Calls, std::vector<OEM_ID_DEFAULTS_PROTOCOL *>{ OemId.Protocol () });
 }
 
 TEST_F (AppliersTest, OemIdLookupOtherThanSuccessIsReturned)

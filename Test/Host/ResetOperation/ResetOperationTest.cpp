@@ -17,12 +17,13 @@ const Texts kFullResetSteps = {
   "LoadDefaults", "WriteSettingsVariable ApplyBootOrderDefaults", "ApplyOemIdDefaults",
   "GetMessageTable", "RegisterMessage 137",
   "ReadSettingsVariable BmcSupportLevel",
-  "Stall 2000000 after 2 lines" };
+  "Stall 2000000 after 2 lines"
+};
 
 const Texts kRebootNotice = { "\r\n", "Rebooting ..." };
 
 struct NoRequestCase {
-  const char  *Name;
+  const char *Name;
   UINT8       FirstResult;
   UINT8       Flag;
 };
@@ -38,20 +39,16 @@ TEST_P (NoRequest, ReturnsAtOnceAndBootGoesOn)
   Outcome Result = CallReset (Publish ());
   EXPECT_EQ (Result.Status, EFI_SUCCESS);
   EXPECT_FALSE (Result.Reset);
-  EXPECT_EQ (Log, Texts { "BMC read flag" }) << "no clear, no defaults, no POST message";
+  EXPECT_EQ (Log, Texts{ "BMC read flag" }) << "no clear, no defaults, no POST message";
   EXPECT_TRUE (Platform.ConOut.Calls.empty ());
   EXPECT_TRUE (Platform.Boot.StallCalls.empty ());
   EXPECT_TRUE (Platform.Runtime.Resets.empty ());
 }
 
-INSTANTIATE_TEST_SUITE_P (Flags, NoRequest, ::testing::Values (
-  NoRequestCase { "Zero", 0, 0 },
-  NoRequestCase { "Three", 0, 3 },
-  NoRequestCase { "AllOnes", 0, 0xFF },
-  // A read whose first result is not 0 delivers no flag, whatever its second byte says.
-  NoRequestCase { "UndeliveredFullReset", 1, 1 },
-  NoRequestCase { "UndeliveredOemIdDefaults", 0x80, 2 }),
-  [] (const ::testing::TestParamInfo<NoRequestCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Flags, NoRequest, ::testing::Values (NoRequestCase{ "Zero", 0, 0 }, NoRequestCase{ "Three", 0, 3 }, NoRequestCase{ "AllOnes", 0, 0xFF },
+                                                               // A read whose first result is not 0 delivers no flag, whatever its second byte says.
+                                                               NoRequestCase{ "UndeliveredFullReset", 1, 1 }, NoRequestCase{ "UndeliveredOemIdDefaults", 0x80, 2 }),
+                          [] (const ::testing::TestParamInfo<NoRequestCase> &Info) { return std::string (Info.param.Name); });
 
 // The BMC support level is asked before the reboot; what it answers today changes nothing.
 class FullReset : public ResetOperationTest, public ::testing::WithParamInterface<const char16_t *> {};
@@ -67,13 +64,13 @@ TEST_P (FullReset, ClearsAppliesRecordsAnnouncesAndColdResets)
   Outcome Result = CallReset (Publish ());
   EXPECT_TRUE (Result.Reset);
   EXPECT_EQ (Log, kFullResetSteps);
-  EXPECT_EQ (SubCommandsSent (), (Bytes { 0x17, 0x18 }));
-  EXPECT_EQ (Transport.Frames[1].Request, (Bytes { 0x18, 0x00, 0x00, 0x00 }));
-  EXPECT_EQ (Settings.Value (u"ApplyBootOrderDefaults"), Bytes { 1 });
+  EXPECT_EQ (SubCommandsSent (), (Bytes{ 0x17, 0x18 }));
+  EXPECT_EQ (Transport.Frames[1].Request, (Bytes{ 0x18, 0x00, 0x00, 0x00 }));
+  EXPECT_EQ (Settings.Value (u"ApplyBootOrderDefaults"), Bytes{ 1 });
   ASSERT_EQ (Post.Registered.size (), 1u);
   EXPECT_EQ (Narrow (Post.Registered[0].Message), "0137: Defaults loaded");
   EXPECT_EQ (Platform.ConOut.AsciiCalls (), kRebootNotice);
-  EXPECT_EQ (Platform.Boot.StallCalls, std::vector<UINTN> { 2000000 });
+  EXPECT_EQ (Platform.Boot.StallCalls, std::vector<UINTN>{ 2000000 });
   ASSERT_EQ (Platform.Runtime.Resets.size (), 1u);
   EXPECT_EQ (Platform.Runtime.Resets[0].Type, EfiResetCold);
   EXPECT_TRUE (Debug ().Assertions.empty ());
@@ -88,20 +85,20 @@ TEST_F (ResetOperationTest, OemIdDefaultsOnlySkipTheSettingsStep)
 
   Outcome Result = CallReset (Publish ());
   EXPECT_TRUE (Result.Reset);
-  EXPECT_EQ (Log, (Texts { "BMC read flag", "BMC clear flag", "ApplyOemIdDefaults", "GetMessageTable", "RegisterMessage 137",
-                           "ReadSettingsVariable BmcSupportLevel", "Stall 2000000 after 2 lines" }));
+  EXPECT_EQ (Log, (Texts{ "BMC read flag", "BMC clear flag", "ApplyOemIdDefaults", "GetMessageTable", "RegisterMessage 137",
+                          "ReadSettingsVariable BmcSupportLevel", "Stall 2000000 after 2 lines" }));
   EXPECT_FALSE (Settings.Has (u"ApplyBootOrderDefaults"));
   EXPECT_EQ (Platform.ConOut.AsciiCalls (), kRebootNotice);
   EXPECT_EQ (Platform.Runtime.Resets.size (), 1u);
 }
 
 struct DefaultsFailureCase {
-  const char   *Name;
-  UINT8        Flag;
-  bool         WithDefaultsLoad;
-  bool         WithOemId;
-  std::string  Message;
-  Texts        Console;
+  const char *Name;
+  UINT8       Flag;
+  bool        WithDefaultsLoad;
+  bool        WithOemId;
+  std::string Message;
+  Texts       Console;
 };
 
 class DefaultsFailures : public ResetOperationTest, public ::testing::WithParamInterface<DefaultsFailureCase> {};
@@ -115,7 +112,7 @@ TEST_P (DefaultsFailures, AreRecordedAndStopBeforeTheReboot)
   Outcome Result = CallReset (Publish ());
   EXPECT_FALSE (Result.Reset);
   EXPECT_EQ (Result.Status, EFI_NOT_FOUND);
-  EXPECT_EQ (SubCommandsSent (), (Bytes { 0x17, 0x18 })) << "the request is withdrawn first";
+  EXPECT_EQ (SubCommandsSent (), (Bytes{ 0x17, 0x18 })) << "the request is withdrawn first";
   EXPECT_EQ (BmcFlag, 0);
   ASSERT_EQ (Post.Registered.size (), 1u);
   EXPECT_EQ (Narrow (Post.Registered[0].Id), Case.Message);
@@ -125,12 +122,8 @@ TEST_P (DefaultsFailures, AreRecordedAndStopBeforeTheReboot)
   EXPECT_TRUE (Settings.Reads.empty ()) << "the support level is asked only on the way to the reboot";
 }
 
-INSTANTIATE_TEST_SUITE_P (Protocols, DefaultsFailures, ::testing::Values (
-  DefaultsFailureCase { "DefaultsLoadMissing", 1, false, true, "0138", {} },
-  DefaultsFailureCase { "BothMissing", 1, false, false, "0138", {} },
-  DefaultsFailureCase { "OemIdMissing", 1, true, false, "0137", { "ERROR: Failed to apply OEM ID default values: Not Found.\r\n" } },
-  DefaultsFailureCase { "OemIdMissingForOemIdFlag", 2, true, false, "0137", { "ERROR: Failed to apply OEM ID default values: Not Found.\r\n" } }),
-  [] (const ::testing::TestParamInfo<DefaultsFailureCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Protocols, DefaultsFailures, ::testing::Values (DefaultsFailureCase{ "DefaultsLoadMissing", 1, false, true, "0138", {} }, DefaultsFailureCase{ "BothMissing", 1, false, false, "0138", {} }, DefaultsFailureCase{ "OemIdMissing", 1, true, false, "0137", { "ERROR: Failed to apply OEM ID default values: Not Found.\r\n" } }, DefaultsFailureCase{ "OemIdMissingForOemIdFlag", 2, true, false, "0137", { "ERROR: Failed to apply OEM ID default values: Not Found.\r\n" } }),
+                          [] (const ::testing::TestParamInfo<DefaultsFailureCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (ResetOperationTest, SettingsFailureStillAppliesOemIdDefaults)
 {
@@ -149,8 +142,8 @@ TEST_F (ResetOperationTest, FlagReadFailureIsPrinted)
 
   Outcome Result = CallReset (Publish ());
   EXPECT_EQ (Result.Status, EFI_DEVICE_ERROR);
-  EXPECT_EQ (Platform.ConOut.AsciiCalls (), Texts { "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" });
-  EXPECT_EQ (Log, Texts { "BMC read flag" });
+  EXPECT_EQ (Platform.ConOut.AsciiCalls (), Texts{ "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" });
+  EXPECT_EQ (Log, Texts{ "BMC read flag" });
 }
 
 TEST_F (ResetOperationTest, FlagClearFailureIsPrintedAndNothingIsApplied)
@@ -161,8 +154,8 @@ TEST_F (ResetOperationTest, FlagClearFailureIsPrintedAndNothingIsApplied)
 
   Outcome Result = CallReset (Publish ());
   EXPECT_EQ (Result.Status, EFI_TIMEOUT);
-  EXPECT_EQ (Platform.ConOut.AsciiCalls (), Texts { "ERROR: Could not clear Varn 'Reset to Defaults' flag: Time out.\r\n" });
-  EXPECT_EQ (Log, (Texts { "BMC read flag", "BMC clear flag" }));
+  EXPECT_EQ (Platform.ConOut.AsciiCalls (), Texts{ "ERROR: Could not clear Varn 'Reset to Defaults' flag: Time out.\r\n" });
+  EXPECT_EQ (Log, (Texts{ "BMC read flag", "BMC clear flag" }));
   EXPECT_TRUE (Post.Registered.empty ());
 }
 
@@ -179,14 +172,14 @@ TEST_F (ResetOperationTest, MissingTransportEndsTheCallSilently)
 TEST_F (ResetOperationTest, SecondCallUsesTheCachedFlagAndOnlyClears)
 {
   InstallPlatform ();
-  BmcFlag = 2;
+  BmcFlag                                        = 2;
   QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = Publish ();
   EXPECT_TRUE (CallReset (Protocol).Reset);
   EXPECT_EQ (BmcFlag, 0) << "cleared on the BMC";
 
   Transport.Frames.clear ();
   EXPECT_TRUE (CallReset (Protocol).Reset);
-  EXPECT_EQ (SubCommandsSent (), Bytes { 0x18 });
+  EXPECT_EQ (SubCommandsSent (), Bytes{ 0x18 });
   EXPECT_EQ (OemId.Calls.size (), 2u);
   EXPECT_EQ (Platform.Runtime.Resets.size (), 2u);
 }
@@ -202,9 +195,9 @@ TEST_F (ResetOperationTest, FailedPostMessageDoesNotStopTheReboot)
 TEST_F (ResetOperationTest, ResetThatReturnsIsReportedAsAFailure)
 {
   InstallPlatform ();
-  BmcFlag                       = 2;
-  Platform.Runtime.ResetThrows  = false;
-  Outcome Result = CallReset (Publish ());
+  BmcFlag                      = 2;
+  Platform.Runtime.ResetThrows = false;
+  Outcome Result               = CallReset (Publish ());
   EXPECT_FALSE (Result.Reset);
   EXPECT_EQ (Result.Status, EFI_DEVICE_ERROR);
   EXPECT_EQ (Platform.Runtime.Resets.size (), 1u);

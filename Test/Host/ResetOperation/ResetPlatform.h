@@ -23,13 +23,13 @@ class ResetPlatformTest : public HostTest {
 protected:
   void SetUp () override
   {
-    Settings.Log     = &Log;
-    Post.Log         = &Log;
-    DefaultsLoad.Log = &Log;
-    OemId.Log        = &Log;
-    Post.Catalogue   = { { 137, POST_MESSAGE_TYPE_TRANSIENT, 0, u"0137", u"Defaults loaded", u"" },
-                         { 138, POST_MESSAGE_TYPE_TRANSIENT, 0, u"0138", u"Defaults not loaded", u"" } };
-    Transport.Handler = [this] (const FakeIpmiTransport::Frame &Frame) { return Bmc (Frame); };
+    Settings.Log          = &Log;
+    Post.Log              = &Log;
+    DefaultsLoad.Log      = &Log;
+    OemId.Log             = &Log;
+    Post.Catalogue        = { { 137, POST_MESSAGE_TYPE_TRANSIENT, 0, u"0137", u"Defaults loaded", u"" },
+                              { 138, POST_MESSAGE_TYPE_TRANSIENT, 0, u"0138", u"Defaults not loaded", u"" } };
+    Transport.Handler     = [this] (const FakeIpmiTransport::Frame &Frame) { return Bmc (Frame); };
     Platform.Boot.OnStall = [this] (UINTN Microseconds) {
       Log.push_back ("Stall " + std::to_string (Microseconds) + " after " + std::to_string (Platform.ConOut.Calls.size ()) + " lines");
     };
@@ -77,8 +77,8 @@ protected:
   }
 
   struct Outcome {
-    EFI_STATUS  Status;
-    bool        Reset;
+    EFI_STATUS Status;
+    bool       Reset;
   };
 
   // Calls the operation as a consumer would; a cold reset ends the call.
@@ -102,10 +102,10 @@ protected:
     return Sent;
   }
 
-  UINT8       BmcFlag         = 0;
-  UINT8       ReadFirstResult = 0;
-  EFI_STATUS  ReadStatus      = EFI_SUCCESS;
-  EFI_STATUS  ClearStatus     = EFI_SUCCESS;
+  UINT8      BmcFlag         = 0;
+  UINT8      ReadFirstResult = 0;
+  EFI_STATUS ReadStatus      = EFI_SUCCESS;
+  EFI_STATUS ClearStatus     = EFI_SUCCESS;
 
   DriverState              Saved;
   std::vector<std::string> Log;

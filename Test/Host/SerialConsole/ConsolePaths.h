@@ -57,9 +57,18 @@ inline Bytes AcpiHid (UINT32 Hid, UINT32 Uid)
   PutLe (Payload, Uid, 4);
   return Node (ACPI_DEVICE_PATH, 0x01, Payload);
 }
-inline Bytes PciRoot () { return AcpiHid (0x0A0341D0, 0); }
-inline Bytes SerialPort (UINT32 Uid) { return AcpiHid (0x050141D0, Uid); }
-inline Bytes Pci (UINT8 Device, UINT8 Function) { return Node (HARDWARE_DEVICE_PATH, 0x01, { Function, Device }); }
+inline Bytes PciRoot ()
+{
+  return AcpiHid (0x0A0341D0, 0);
+}
+inline Bytes SerialPort (UINT32 Uid)
+{
+  return AcpiHid (0x050141D0, Uid);
+}
+inline Bytes Pci (UINT8 Device, UINT8 Function)
+{
+  return Node (HARDWARE_DEVICE_PATH, 0x01, { Function, Device });
+}
 inline Bytes AcpiAdr (UINT32 Adr)
 {
   Bytes Payload;
@@ -81,12 +90,24 @@ inline Bytes Vt100 ()
   return Node (MESSAGING_DEVICE_PATH, MSG_VENDOR_DP,
                { 0x65, 0x60, 0xA6, 0xDF, 0x19, 0xB4, 0xD3, 0x11, 0x9A, 0x2D, 0x00, 0x90, 0x27, 0x3F, 0xC1, 0x4D });
 }
-inline Bytes EndInstance () { return { END_DEVICE_PATH_TYPE, END_INSTANCE_DEVICE_PATH_SUBTYPE, 4, 0 }; }
-inline Bytes End () { return { END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0 }; }
+inline Bytes EndInstance ()
+{
+  return { END_DEVICE_PATH_TYPE, END_INSTANCE_DEVICE_PATH_SUBTYPE, 4, 0 };
+}
+inline Bytes End ()
+{
+  return { END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0 };
+}
 
 // Instances without their end nodes.
-inline Bytes Graphics () { return Join ({ PciRoot (), Pci (0x02, 0), AcpiAdr (0x80010100) }); }
-inline Bytes Terminal (UINT32 Port) { return Join ({ PciRoot (), Pci (0x1F, 0), SerialPort (Port), Uart (), Vt100 () }); }
+inline Bytes Graphics ()
+{
+  return Join ({ PciRoot (), Pci (0x02, 0), AcpiAdr (0x80010100) });
+}
+inline Bytes Terminal (UINT32 Port)
+{
+  return Join ({ PciRoot (), Pci (0x1F, 0), SerialPort (Port), Uart (), Vt100 () });
+}
 
 // A multi-instance path: the instances separated by instance ends, then the end.
 inline Bytes ConOut (std::initializer_list<Bytes> Instances)
@@ -107,13 +128,14 @@ inline Bytes ConOut (std::initializer_list<Bytes> Instances)
 // Simple Text Output protocol and its device path.
 class ConsoleDevices {
 public:
-  explicit ConsoleDevices (SimBootServices &Boot) : mBoot (Boot) {}
+  explicit ConsoleDevices (SimBootServices &Boot)
+      : mBoot (Boot) {}
 
   SimConsole &Add (const Bytes &Instance)
   {
     mDevices.push_back (std::make_unique<Device> ());
-    Device &New  = *mDevices.back ();
-    New.Path     = ConsolePath::Join ({ Instance, ConsolePath::End () });
+    Device &New       = *mDevices.back ();
+    New.Path          = ConsolePath::Join ({ Instance, ConsolePath::End () });
     EFI_HANDLE Handle = nullptr;
     EXPECT_EQ (mBoot.Install (&Handle, gEfiDevicePathProtocolGuid, New.Path.data ()), EFI_SUCCESS);
     EXPECT_EQ (mBoot.Install (&Handle, gEfiSimpleTextOutProtocolGuid, New.Console.Protocol ()), EFI_SUCCESS);
@@ -122,11 +144,11 @@ public:
 
 private:
   struct Device {
-    Bytes       Path;
-    SimConsole  Console;
+    Bytes      Path;
+    SimConsole Console;
   };
-  SimBootServices                       &mBoot;
-  std::vector<std::unique_ptr<Device>>  mDevices;
+  SimBootServices                     &mBoot;
+  std::vector<std::unique_ptr<Device>> mDevices;
 };
 
 inline void SetConOut (SimRuntimeServices &Runtime, const Bytes &Data)

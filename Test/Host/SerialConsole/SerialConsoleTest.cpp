@@ -21,11 +21,11 @@ const std::u16string kNotice = u"\r\nIssuing BMC FW Update Reset \r\n\n";
 
 class SerialConsoleTest : public HostTest {
 protected:
-  SavedState Globals { mSerialTextOut };
+  SavedState Globals{ mSerialTextOut };
 
   EFI_STATUS Print () { return PrintToSerialConsole (Char16 (kNotice.c_str ())); }
 
-  ConsoleDevices Consoles { Platform.Boot };
+  ConsoleDevices Consoles{ Platform.Boot };
 };
 
 TEST_F (SerialConsoleTest, WritesTheTextUnchangedToTheUartTerminalOnly)
@@ -108,7 +108,7 @@ TEST_F (SerialConsoleTest, ReturnsTheStatusOfAFailedLookupOrOutput)
   EXPECT_EQ (Platform.Boot.LocateDevicePathCalls, 1u);
   EXPECT_TRUE (Screen.Calls.empty ());
 
-  SimConsole &Serial = Consoles.Add (Terminal (0));
+  SimConsole &Serial  = Consoles.Add (Terminal (0));
   Serial.OutputStatus = EFI_DEVICE_ERROR;
   EXPECT_EQ (Print (), EFI_DEVICE_ERROR);
   EXPECT_EQ (Serial.Calls.size (), 1u);
@@ -131,7 +131,7 @@ TEST_F (SerialConsoleTest, ReadsAVariableIntoAPoolBufferOfItsSize)
 {
   const EFI_GUID Guid = gEfiGlobalVariableGuid;
   Platform.Runtime.SetVariable (u"Lang", Guid, { 'e', 'n', 'g' });
-  UINTN Size = 99;
+  UINTN             Size = 99;
   PoolBuffer<UINT8> Data (ReadVariableToPool (Char16 (u"Lang"), &Guid, &Size));
   ASSERT_FALSE (Data.IsNull ());
   EXPECT_EQ (Bytes (Data.Get (), Data.Get () + Size), Bytes ({ 'e', 'n', 'g' }));
@@ -150,7 +150,7 @@ TEST_F (SerialConsoleTest, ReadsAVariableIntoAPoolBufferOfItsSize)
 
   // A read that fails after the size probe: the zeroed buffer, and no data.
   Platform.Runtime.FailReadAfterProbe = EFI_DEVICE_ERROR;
-  Size = 99;
+  Size                                = 99;
   Data.Reset (ReadVariableToPool (Char16 (u"Lang"), &Guid, &Size));
   ASSERT_FALSE (Data.IsNull ());
   EXPECT_EQ (Size, 0u);

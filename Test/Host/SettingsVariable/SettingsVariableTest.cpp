@@ -20,7 +20,7 @@ namespace {
 
 class SettingsTest : public HostTest {
 protected:
-  SavedState Globals { mPlatformSettings };
+  SavedState Globals{ mPlatformSettings };
 
   UINTN Lookups () const
   {
@@ -36,13 +36,13 @@ protected:
 
 Bytes StringBytes (const std::u16string &Text, bool WithNul)
 {
-  const UINT8 *Raw = reinterpret_cast<const UINT8 *>(Text.c_str ());
+  const UINT8 *Raw = reinterpret_cast<const UINT8 *> (Text.c_str ());
   return Bytes (Raw, Raw + (Text.size () + (WithNul ? 1 : 0)) * 2);
 }
 
 // "BmcSupportLevel" content, the status of the read, and the level it gives.
 struct LevelCase {
-  const char  *Name;
+  const char *Name;
   bool        Present;
   Bytes       Content;
   EFI_STATUS  ReadStatus;
@@ -71,17 +71,8 @@ TEST_P (SupportLevels, DependOnTheExactSettingsValue)
   EXPECT_TRUE (Platform.Boot.Pool.History ().empty ());
 }
 
-INSTANTIATE_TEST_SUITE_P (Values, SupportLevels, ::testing::Values (
-  LevelCase { "OpenBmcWithNul", true, StringBytes (u"OpenBMC", true), EFI_SUCCESS, 1 },
-  LevelCase { "OpenBmcUnderAWarning", true, StringBytes (u"OpenBMC", true), EFI_WARN_STALE_DATA, 1 },
-  LevelCase { "OpenBmcWithoutNul", true, StringBytes (u"OpenBMC", false), EFI_SUCCESS, 3 },
-  LevelCase { "LowerCase", true, StringBytes (u"openbmc", true), EFI_SUCCESS, 3 },
-  LevelCase { "LongerWord", true, StringBytes (u"OpenBMC2", true), EFI_SUCCESS, 3 },
-  LevelCase { "Empty", true, Bytes (), EFI_SUCCESS, 3 },
-  LevelCase { "LargerThanTheBuffer", true, StringBytes (u"OpenBMC" + std::u16string (25, u'x'), true), EFI_SUCCESS, 3 },
-  LevelCase { "Absent", false, Bytes (), EFI_SUCCESS, 3 },
-  LevelCase { "ReadFails", true, StringBytes (u"OpenBMC", true), EFI_DEVICE_ERROR, 3 }),
-  [] (const ::testing::TestParamInfo<LevelCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Values, SupportLevels, ::testing::Values (LevelCase{ "OpenBmcWithNul", true, StringBytes (u"OpenBMC", true), EFI_SUCCESS, 1 }, LevelCase{ "OpenBmcUnderAWarning", true, StringBytes (u"OpenBMC", true), EFI_WARN_STALE_DATA, 1 }, LevelCase{ "OpenBmcWithoutNul", true, StringBytes (u"OpenBMC", false), EFI_SUCCESS, 3 }, LevelCase{ "LowerCase", true, StringBytes (u"openbmc", true), EFI_SUCCESS, 3 }, LevelCase{ "LongerWord", true, StringBytes (u"OpenBMC2", true), EFI_SUCCESS, 3 }, LevelCase{ "Empty", true, Bytes (), EFI_SUCCESS, 3 }, LevelCase{ "LargerThanTheBuffer", true, StringBytes (u"OpenBMC" + std::u16string (25, u'x'), true), EFI_SUCCESS, 3 }, LevelCase{ "Absent", false, Bytes (), EFI_SUCCESS, 3 }, LevelCase{ "ReadFails", true, StringBytes (u"OpenBMC", true), EFI_DEVICE_ERROR, 3 }),
+                          [] (const ::testing::TestParamInfo<LevelCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (SettingsTest, MissingProtocolIsLookedUpAgainAndThenKept)
 {
@@ -112,7 +103,7 @@ TEST_F (SettingsTest, APlatformWithTheFirmwareResetOptionReportsLevelTwoForOther
 
 // Comparisons with an expected size: which buffer is offered, and the result.
 struct CompareCase {
-  const char  *Name;
+  const char *Name;
   bool        Present;
   Bytes       Stored;
   Bytes       Expected;
@@ -159,16 +150,8 @@ Bytes Flipped (Bytes Data, size_t Index)
   return Data;
 }
 
-INSTANTIATE_TEST_SUITE_P (Sizes, SizedComparisons, ::testing::Values (
-  CompareCase { "LargeMatch", true, Pattern (100, 1), Pattern (100, 1), 100, TRUE, 100, true },
-  CompareCase { "LargeDifferentLastByte", true, Flipped (Pattern (100, 1), 99), Pattern (100, 1), 100, FALSE, 100, true },
-  CompareCase { "LargeAbsent", false, {}, Pattern (100, 1), 100, FALSE, 100, true },
-  CompareCase { "SmallMatchIsOfferedTheFullBuffer", true, Pattern (4, 7), Pattern (4, 7), 4, TRUE, 62, false },
-  CompareCase { "SmallDifferent", true, Pattern (4, 7), Pattern (4, 8), 4, FALSE, 62, false },
-  CompareCase { "SmallPrefixOfLongerVariable", true, Pattern (5, 7), Pattern (4, 7), 4, FALSE, 62, false },
-  CompareCase { "ExactlyTheBufferSize", true, Pattern (62, 3), Pattern (62, 3), 62, TRUE, 62, false },
-  CompareCase { "EmptyVariableAndSizeZero", true, {}, Pattern (1, 0), 0, TRUE, 62, false }),
-  [] (const ::testing::TestParamInfo<CompareCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Sizes, SizedComparisons, ::testing::Values (CompareCase{ "LargeMatch", true, Pattern (100, 1), Pattern (100, 1), 100, TRUE, 100, true }, CompareCase{ "LargeDifferentLastByte", true, Flipped (Pattern (100, 1), 99), Pattern (100, 1), 100, FALSE, 100, true }, CompareCase{ "LargeAbsent", false, {}, Pattern (100, 1), 100, FALSE, 100, true }, CompareCase{ "SmallMatchIsOfferedTheFullBuffer", true, Pattern (4, 7), Pattern (4, 7), 4, TRUE, 62, false }, CompareCase{ "SmallDifferent", true, Pattern (4, 7), Pattern (4, 8), 4, FALSE, 62, false }, CompareCase{ "SmallPrefixOfLongerVariable", true, Pattern (5, 7), Pattern (4, 7), 4, FALSE, 62, false }, CompareCase{ "ExactlyTheBufferSize", true, Pattern (62, 3), Pattern (62, 3), 62, TRUE, 62, false }, CompareCase{ "EmptyVariableAndSizeZero", true, {}, Pattern (1, 0), 0, TRUE, 62, false }),
+                          [] (const ::testing::TestParamInfo<CompareCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (SettingsTest, LargeBufferThatCannotBeHadMeansNotEqual)
 {
@@ -184,14 +167,14 @@ TEST_F (SettingsTest, LargeBufferThatCannotBeHadMeansNotEqual)
 // A settings protocol that fills the buffer it is offered with the leading bytes of
 // its value but reports the whole value's size, as a protocol breaking its contract.
 struct OverReportingSettings {
-  PLATFORM_SETTINGS_PROTOCOL  Interface;
-  Bytes                       Value;
-  std::vector<UINT16>         Offered;
+  PLATFORM_SETTINGS_PROTOCOL Interface;
+  Bytes                      Value;
+  std::vector<UINT16>        Offered;
 
   static EFI_STATUS EFIAPI Read (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
                                  UINTN Selector, UINT16 *DataSize, VOID *Data)
   {
-    OverReportingSettings *Self = reinterpret_cast<OverReportingSettings *>(This);
+    OverReportingSettings *Self = reinterpret_cast<OverReportingSettings *> (This);
     Self->Offered.push_back (*DataSize);
     std::memcpy (Data, Self->Value.data (), std::min<size_t> (*DataSize, Self->Value.size ()));
     *DataSize = (UINT16)Self->Value.size ();
@@ -203,18 +186,18 @@ TEST_F (SettingsTest, ReadReportingMoreThanOfferedMeansNotEqual)
 {
   // An expected string longer than the function's own buffer, whose leading bytes the
   // protocol writes and whose whole size it reports: nothing beyond the buffer is read.
-  const Bytes Text = StringBytes (u"OpenBMC" + std::u16string (40, u'x'), true);
+  const Bytes           Text  = StringBytes (u"OpenBMC" + std::u16string (40, u'x'), true);
   OverReportingSettings Lying = { { 1, OverReportingSettings::Read, nullptr }, Text, {} };
-  mPlatformSettings = &Lying.Interface;
+  mPlatformSettings           = &Lying.Interface;
   EXPECT_FALSE (IsSettingsVariableEqual (Char16 (u"BmcSupportLevel"), Text.data (), nullptr));
-  EXPECT_EQ (Lying.Offered, std::vector<UINT16> { 62 });
+  EXPECT_EQ (Lying.Offered, std::vector<UINT16>{ 62 });
 
   // A pool buffer of the expected size, and a report beyond it.
   const Bytes Data  = Pattern (100, 1);
   UINT16      Sized = 80;
   Lying.Value       = Data;
   EXPECT_FALSE (IsSettingsVariableEqual (Char16 (u"Probe"), Data.data (), &Sized));
-  EXPECT_EQ (Lying.Offered, (std::vector<UINT16> { 62, 80 }));
+  EXPECT_EQ (Lying.Offered, (std::vector<UINT16>{ 62, 80 }));
 }
 
 TEST_F (SettingsTest, MissingArgumentsMeanNotEqualWithoutLookup)
@@ -236,7 +219,7 @@ TEST_F (SettingsTest, WriteStoresTheBytesUnderTheVendorGuid)
   EXPECT_EQ (Write.Name, u"ApplyBootOrderDefaults");
   EXPECT_EQ (Write.Selector, 8u);
   EXPECT_EQ (Write.DataSize, 3u);
-  EXPECT_EQ (Settings.Value (u"ApplyBootOrderDefaults"), (Bytes { 1, 2, 3 }));
+  EXPECT_EQ (Settings.Value (u"ApplyBootOrderDefaults"), (Bytes{ 1, 2, 3 }));
 
   UINT16 Size = 3;
   EXPECT_TRUE (IsSettingsVariableEqual (Char16 (u"ApplyBootOrderDefaults"), Value, &Size)) << "a write is read back";
@@ -245,7 +228,7 @@ TEST_F (SettingsTest, WriteStoresTheBytesUnderTheVendorGuid)
 }
 
 struct WriteCase {
-  const char  *Name;
+  const char *Name;
   bool        Installed;
   EFI_STATUS  WriteStatus;
   EFI_STATUS  Returned;
@@ -260,16 +243,13 @@ TEST_P (WriteStatuses, AreReturnedWithWarningsAsSuccess)
     Settings.Install (Platform.Boot);
   }
   Settings.WriteStatus = Case.WriteStatus;
-  UINT8 Value = 1;
+  UINT8 Value          = 1;
   EXPECT_EQ (SetSettingsVariable (Char16 (u"ApplyBootOrderDefaults"), &Value, 1), Case.Returned);
   EXPECT_EQ (Settings.Writes.size (), Case.Installed ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P (Statuses, WriteStatuses, ::testing::Values (
-  WriteCase { "ProtocolAbsent", false, EFI_SUCCESS, EFI_NOT_FOUND },
-  WriteCase { "WriteFails", true, EFI_WRITE_PROTECTED, EFI_WRITE_PROTECTED },
-  WriteCase { "WriteWarns", true, EFI_WARN_WRITE_FAILURE, EFI_SUCCESS }),
-  [] (const ::testing::TestParamInfo<WriteCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Statuses, WriteStatuses, ::testing::Values (WriteCase{ "ProtocolAbsent", false, EFI_SUCCESS, EFI_NOT_FOUND }, WriteCase{ "WriteFails", true, EFI_WRITE_PROTECTED, EFI_WRITE_PROTECTED }, WriteCase{ "WriteWarns", true, EFI_WARN_WRITE_FAILURE, EFI_SUCCESS }),
+                          [] (const ::testing::TestParamInfo<WriteCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (SettingsTest, WriteRefusesMissingArgumentsWithoutLookup)
 {

@@ -20,7 +20,7 @@ static_assert (sizeof (char16_t) == sizeof (CHAR16), "UCS-2 code units");
 // A u"..." literal (or any char16_t text) as the CHAR16 string EDK2 interfaces take.
 inline CHAR16 *Char16 (const char16_t *Text)
 {
-  return reinterpret_cast<CHAR16 *>(const_cast<char16_t *>(Text));
+  return reinterpret_cast<CHAR16 *> (const_cast<char16_t *> (Text));
 }
 
 inline CHAR16 *Char16 (const std::u16string &Text)
@@ -32,7 +32,7 @@ inline CHAR16 *Char16 (const std::u16string &Text)
 // gives the empty string.
 inline std::u16string U16 (const CHAR16 *Text)
 {
-  return Text == nullptr ? std::u16string () : std::u16string (reinterpret_cast<const char16_t *>(Text));
+  return Text == nullptr ? std::u16string () : std::u16string (reinterpret_cast<const char16_t *> (Text));
 }
 
 #endif

@@ -26,4 +26,3 @@ std::vector<std::string> DebugRecorder::Texts () const
   }
   return Result;
 }
-

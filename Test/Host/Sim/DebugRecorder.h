@@ -17,22 +17,26 @@ extern "C" {
 
 struct DebugRecorder {
   struct Message {
-    UINTN        Level;
-    std::string  Text;
+    UINTN       Level;
+    std::string Text;
   };
   struct Assertion {
-    std::string  File;
-    UINTN        Line;
-    std::string  Description;
+    std::string File;
+    UINTN       Line;
+    std::string Description;
   };
 
-  std::vector<Message>    Messages;
-  std::vector<Assertion>  Assertions;
-  bool    AssertEnabled = true;
-  bool    PrintEnabled  = true;
-  UINT32  Level         = 0xFFFFFFFF;
+  std::vector<Message>   Messages;
+  std::vector<Assertion> Assertions;
+  bool                   AssertEnabled = true;
+  bool                   PrintEnabled  = true;
+  UINT32                 Level         = 0xFFFFFFFF;
 
-  void Clear () { Messages.clear (); Assertions.clear (); }
+  void Clear ()
+  {
+    Messages.clear ();
+    Assertions.clear ();
+  }
   std::vector<std::string> Descriptions () const;
   std::vector<std::string> Texts () const;
 };

@@ -23,8 +23,8 @@ EFI_HANDLE FakeIpmiTransport::Install (SimBootServices &Boot)
 EFI_STATUS EFIAPI FakeIpmiTransport::Send (QUOR_IPMI_TRANSPORT_PROTOCOL *This, UINT8 NetFn, UINT8 Lun, UINT8 Command,
                                            UINT8 *RequestData, UINT8 RequestSize, UINT8 *ResponseData, UINT8 *ResponseSize)
 {
-  FakeIpmiTransport *Self = reinterpret_cast<Record *>(This)->Owner;
-  Frame Sent { NetFn, Lun, Command, {}, ResponseSize == nullptr ? (UINT8)0 : *ResponseSize, {} };
+  FakeIpmiTransport *Self = reinterpret_cast<Record *> (This)->Owner;
+  Frame              Sent{ NetFn, Lun, Command, {}, ResponseSize == nullptr ? (UINT8)0 : *ResponseSize, {} };
   if (RequestData != nullptr) {
     Sent.Request.assign (RequestData, RequestData + RequestSize);
   }
@@ -33,7 +33,7 @@ EFI_STATUS EFIAPI FakeIpmiTransport::Send (QUOR_IPMI_TRANSPORT_PROTOCOL *This, U
   }
   Self->Frames.push_back (Sent);
 
-  Reply Answer { EFI_SUCCESS, { 0x00 } };
+  Reply Answer{ EFI_SUCCESS, { 0x00 } };
   if (!Self->Replies.empty ()) {
     Answer = Self->Replies.front ();
     Self->Replies.pop_front ();

@@ -18,18 +18,18 @@
 class FakeIpmiTransport {
 public:
   struct Frame {
-    UINT8               NetFn;
-    UINT8               Lun;
-    UINT8               Command;
-    std::vector<UINT8>  Request;
-    UINT8               OfferedResponseSize;
+    UINT8              NetFn;
+    UINT8              Lun;
+    UINT8              Command;
+    std::vector<UINT8> Request;
+    UINT8              OfferedResponseSize;
     // The response buffer as the caller handed it in, before the transport wrote.
-    std::vector<UINT8>  ResponseBufferOnEntry;
+    std::vector<UINT8> ResponseBufferOnEntry;
   };
   struct Reply {
-    EFI_STATUS          Status;
+    EFI_STATUS Status;
     // Byte 0 the completion code, then the response data; cut to the offered size.
-    std::vector<UINT8>  Bytes;
+    std::vector<UINT8> Bytes;
   };
 
   FakeIpmiTransport ();
@@ -40,18 +40,18 @@ public:
 
   // Replies used in order; when none is queued, Handler answers (default: success
   // with completion code 0 and nothing else).
-  std::deque<Reply>                     Replies;
-  std::function<Reply (const Frame &)>  Handler;
-  std::vector<Frame>                    Frames;
+  std::deque<Reply>                    Replies;
+  std::function<Reply (const Frame &)> Handler;
+  std::vector<Frame>                   Frames;
 
 private:
   struct Record {
-    QUOR_IPMI_TRANSPORT_PROTOCOL  Interface;
-    FakeIpmiTransport             *Owner;
+    QUOR_IPMI_TRANSPORT_PROTOCOL Interface;
+    FakeIpmiTransport           *Owner;
   };
   static EFI_STATUS EFIAPI Send (QUOR_IPMI_TRANSPORT_PROTOCOL *This, UINT8 NetFn, UINT8 Lun, UINT8 Command,
                                  UINT8 *RequestData, UINT8 RequestSize, UINT8 *ResponseData, UINT8 *ResponseSize);
-  Record mRecord;
+  Record                   mRecord;
 };
 
 #endif

@@ -38,7 +38,7 @@ protected:
   void TearDown () override
   {
     EXPECT_EQ (Platform.Boot.Pool.Outstanding (), 0u) << "leaked pool buffers:\n"
-                                                       << Platform.Boot.Pool.DescribeOutstanding ();
+                                                      << Platform.Boot.Pool.DescribeOutstanding ();
     EXPECT_EQ (Platform.Boot.Pool.BadFrees (), 0u) << "FreePool of a buffer that is not allocated";
   }
 

@@ -41,5 +41,4 @@ BOOLEAN EFIAPI DebugPrintLevelEnabled (IN CONST UINTN ErrorLevel)
 {
   return TRUE;
 }
-
 }

@@ -23,13 +23,13 @@ public:
   }
   ~SavedState () { Restore (); }
 
-  SavedState (const SavedState &) = delete;
+  SavedState (const SavedState &)            = delete;
   SavedState &operator= (const SavedState &) = delete;
 
   // Keeps a copy of Size bytes at Address.
   void Add (void *Address, size_t Size)
   {
-    const auto *Bytes = static_cast<const uint8_t *>(Address);
+    const auto *Bytes = static_cast<const uint8_t *> (Address);
     mCopies.push_back ({ Address, std::vector<uint8_t> (Bytes, Bytes + Size) });
   }
 
@@ -43,8 +43,8 @@ public:
 
 private:
   struct Copy {
-    void                  *Address;
-    std::vector<uint8_t>  Bytes;
+    void                *Address;
+    std::vector<uint8_t> Bytes;
   };
   std::vector<Copy> mCopies;
 };

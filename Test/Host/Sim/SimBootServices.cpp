@@ -12,7 +12,7 @@ bool operator== (const EFI_GUID &Left, const EFI_GUID &Right)
   return std::memcmp (&Left, &Right, sizeof (EFI_GUID)) == 0;
 }
 
-bool operator< (const EFI_GUID &Left, const EFI_GUID &Right)
+bool operator<(const EFI_GUID &Left, const EFI_GUID &Right)
 {
   return std::memcmp (&Left, &Right, sizeof (EFI_GUID)) < 0;
 }
@@ -27,7 +27,7 @@ SimBootServices &Sim ()
 EFI_TPL EFIAPI SimRaiseTpl (EFI_TPL NewTpl)
 {
   Sim ().RaiseTplCalls.push_back (NewTpl);
-  EFI_TPL Old      = Sim ().CurrentTpl;
+  EFI_TPL Old       = Sim ().CurrentTpl;
   Sim ().CurrentTpl = NewTpl;
   return Old;
 }
@@ -142,26 +142,26 @@ UINTN NodeLength (const UINT8 *Node)
 SimBootServices::SimBootServices ()
 {
   std::memset (&mTable, 0, sizeof (mTable));
-  mTable.Hdr.Signature                   = 0x56524553544f4f42ULL;  // "BOOTSERV"
-  mTable.Hdr.HeaderSize                  = sizeof (mTable);
-  mTable.RaiseTPL                        = SimRaiseTpl;
-  mTable.RestoreTPL                      = SimRestoreTpl;
-  mTable.AllocatePool                    = SimAllocatePool;
-  mTable.FreePool                        = SimFreePool;
-  mTable.InstallProtocolInterface        = SimInstallProtocolInterface;
-  mTable.UninstallProtocolInterface      = SimUninstallProtocolInterface;
-  mTable.HandleProtocol                  = SimHandleProtocol;
-  mTable.LocateDevicePath                = SimLocateDevicePath;
-  mTable.Stall                           = SimStall;
-  mTable.LocateProtocol                  = SimLocateProtocol;
+  mTable.Hdr.Signature                       = 0x56524553544f4f42ULL;  // "BOOTSERV"
+  mTable.Hdr.HeaderSize                      = sizeof (mTable);
+  mTable.RaiseTPL                            = SimRaiseTpl;
+  mTable.RestoreTPL                          = SimRestoreTpl;
+  mTable.AllocatePool                        = SimAllocatePool;
+  mTable.FreePool                            = SimFreePool;
+  mTable.InstallProtocolInterface            = SimInstallProtocolInterface;
+  mTable.UninstallProtocolInterface          = SimUninstallProtocolInterface;
+  mTable.HandleProtocol                      = SimHandleProtocol;
+  mTable.LocateDevicePath                    = SimLocateDevicePath;
+  mTable.Stall                               = SimStall;
+  mTable.LocateProtocol                      = SimLocateProtocol;
   mTable.InstallMultipleProtocolInterfaces   = SimInstallMultiple;
   mTable.UninstallMultipleProtocolInterfaces = SimUninstallMultiple;
-  mTable.CopyMem                         = SimCopyMem;
-  mTable.SetMem                          = SimSetMem;
-  mTable.AllocatePages = Unexpected<EFI_STATUS, EFI_ALLOCATE_TYPE, EFI_MEMORY_TYPE, UINTN, EFI_PHYSICAL_ADDRESS *>;
-  mTable.CreateEvent   = Unexpected<EFI_STATUS, UINT32, EFI_TPL, EFI_EVENT_NOTIFY, VOID *, EFI_EVENT *>;
-  mTable.LoadImage     = Unexpected<EFI_STATUS, BOOLEAN, EFI_HANDLE, EFI_DEVICE_PATH_PROTOCOL *, VOID *, UINTN, EFI_HANDLE *>;
-  Current = this;
+  mTable.CopyMem                             = SimCopyMem;
+  mTable.SetMem                              = SimSetMem;
+  mTable.AllocatePages                       = Unexpected<EFI_STATUS, EFI_ALLOCATE_TYPE, EFI_MEMORY_TYPE, UINTN, EFI_PHYSICAL_ADDRESS *>;
+  mTable.CreateEvent                         = Unexpected<EFI_STATUS, UINT32, EFI_TPL, EFI_EVENT_NOTIFY, VOID *, EFI_EVENT *>;
+  mTable.LoadImage                           = Unexpected<EFI_STATUS, BOOLEAN, EFI_HANDLE, EFI_DEVICE_PATH_PROTOCOL *, VOID *, UINTN, EFI_HANDLE *>;
+  Current                                    = this;
 }
 
 SimBootServices::~SimBootServices ()

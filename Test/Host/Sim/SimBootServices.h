@@ -20,7 +20,7 @@ extern "C" {
 #include "Sim/SimPool.h"
 
 bool operator== (const EFI_GUID &Left, const EFI_GUID &Right);
-bool operator< (const EFI_GUID &Left, const EFI_GUID &Right);
+bool operator<(const EFI_GUID &Left, const EFI_GUID &Right);
 
 class SimBootServices {
 public:
@@ -36,7 +36,7 @@ public:
   VOID      *Find (EFI_HANDLE Handle, const EFI_GUID &Protocol) const;
   // The handles that carry the protocol, in installation order.
   std::vector<EFI_HANDLE> HandlesWith (const EFI_GUID &Protocol) const;
-  UINTN ProtocolCount (EFI_HANDLE Handle) const;
+  UINTN                   ProtocolCount (EFI_HANDLE Handle) const;
 
   // A service listed here answers with the status instead of doing its work, until
   // the entry is erased. Keys are the service names ("LocateProtocol", ...).

@@ -118,10 +118,22 @@ static SimBus &Bus ()
   return *SimBus::Current;
 }
 
-UINT32 HostIoRead (UINTN Port, UINTN Width)                   { return Bus ().IoRead (Port, Width); }
-VOID   HostIoWrite (UINTN Port, UINTN Width, UINT32 Value)    { Bus ().IoWrite (Port, Width, Value); }
-UINT32 HostMmioRead (UINTN Address, UINTN Width)              { return Bus ().MmioRead (Address, Width); }
-VOID   HostMmioWrite (UINTN Address, UINTN Width, UINT32 Value) { Bus ().MmioWrite (Address, Width, Value); }
+UINT32 HostIoRead (UINTN Port, UINTN Width)
+{
+  return Bus ().IoRead (Port, Width);
+}
+VOID HostIoWrite (UINTN Port, UINTN Width, UINT32 Value)
+{
+  Bus ().IoWrite (Port, Width, Value);
+}
+UINT32 HostMmioRead (UINTN Address, UINTN Width)
+{
+  return Bus ().MmioRead (Address, Width);
+}
+VOID HostMmioWrite (UINTN Address, UINTN Width, UINT32 Value)
+{
+  Bus ().MmioWrite (Address, Width, Value);
+}
 
 VOID HostUnsupportedAccess (CONST CHAR8 *Function)
 {
@@ -146,8 +158,16 @@ VOID HostDeadLoopPass (volatile UINTN *Counter)
   }
 }
 
-BOOLEAN HostGetInterruptState (VOID)            { return Bus ().InterruptsEnabled; }
-VOID    HostSetInterruptState (BOOLEAN Enabled) { Bus ().InterruptsEnabled = Enabled; }
-UINT64  HostReadTsc (VOID)                      { return Bus ().NowNs; }
-
+BOOLEAN HostGetInterruptState (VOID)
+{
+  return Bus ().InterruptsEnabled;
+}
+VOID HostSetInterruptState (BOOLEAN Enabled)
+{
+  Bus ().InterruptsEnabled = Enabled;
+}
+UINT64 HostReadTsc (VOID)
+{
+  return Bus ().NowNs;
+}
 }

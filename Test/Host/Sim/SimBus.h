@@ -29,14 +29,17 @@ public:
   virtual bool MmioWrite (UINTN Address, UINTN Width, UINT32 Value) { return false; }
 };
 
-enum class BusAccessKind { IoRead, IoWrite, MmioRead, MmioWrite };
+enum class BusAccessKind { IoRead,
+                           IoWrite,
+                           MmioRead,
+                           MmioWrite };
 
 struct BusAccess {
-  BusAccessKind  Kind;
-  UINTN          Address;
-  UINTN          Width;
-  UINT32         Value;
-  UINT64         TimeNs;
+  BusAccessKind Kind;
+  UINTN         Address;
+  UINTN         Width;
+  UINT32        Value;
+  UINT64        TimeNs;
 };
 
 class SimBus {
@@ -59,8 +62,8 @@ public:
   std::vector<BusAccess> IoWritesTo (UINTN Port) const;
 
   // Simulated time: each bus access takes AccessNs; Stall advances it too.
-  UINT64 NowNs          = 0;
-  UINT64 AccessNs       = 1000;
+  UINT64 NowNs    = 0;
+  UINT64 AccessNs = 1000;
   void   Advance (UINT64 Ns) { NowNs += Ns; }
 
   // The processor: interrupt flag, breakpoints taken, dead-loop passes.

@@ -14,7 +14,7 @@ SimConsole::SimConsole ()
 
 EFI_STATUS EFIAPI SimConsole::OutputString (EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This, CHAR16 *String)
 {
-  SimConsole *Self = reinterpret_cast<Record *>(This)->Owner;
+  SimConsole *Self = reinterpret_cast<Record *> (This)->Owner;
   Self->Calls.push_back (U16 (String));
   return Self->OutputStatus;
 }

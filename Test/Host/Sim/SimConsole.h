@@ -26,19 +26,19 @@ public:
 
   std::u16string Text () const;
   // The recorded text narrowed to ASCII, for readable assertions.
-  std::string    AsciiText () const;
+  std::string              AsciiText () const;
   std::vector<std::string> AsciiCalls () const;
 
 private:
   struct Record {
-    EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL  Interface;
-    SimConsole                       *Owner;
+    EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL Interface;
+    SimConsole                     *Owner;
   };
   static EFI_STATUS EFIAPI OutputString (EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This, CHAR16 *String);
-  Record mProtocol;
+  Record                   mProtocol;
 };
 
-std::string Narrow (const std::u16string &Text);
+std::string    Narrow (const std::u16string &Text);
 std::u16string Widen (const std::string &Text);
 
 #endif

@@ -29,15 +29,15 @@ public:
   // Sets the configuration table entries of the system table.
   void SetConfigurationTable (const std::vector<EFI_CONFIGURATION_TABLE> &Entries);
 
-  SimBootServices     Boot;
-  SimRuntimeServices  Runtime;
-  SimBus              Bus;
-  SimConsole          ConOut;
+  SimBootServices    Boot;
+  SimRuntimeServices Runtime;
+  SimBus             Bus;
+  SimConsole         ConOut;
 
 private:
-  EFI_SYSTEM_TABLE                      mSystemTable;
-  EFI_HANDLE                            mImageHandle;
-  std::vector<EFI_CONFIGURATION_TABLE>  mConfiguration;
+  EFI_SYSTEM_TABLE                     mSystemTable;
+  EFI_HANDLE                           mImageHandle;
+  std::vector<EFI_CONFIGURATION_TABLE> mConfiguration;
 };
 
 #endif

@@ -9,7 +9,7 @@
 SimPool::~SimPool ()
 {
   for (auto &Entry : mLive) {
-    std::free (const_cast<VOID *>(Entry.first));
+    std::free (const_cast<VOID *> (Entry.first));
   }
   for (VOID *Buffer : mAdopted) {
     std::free (Buffer);
@@ -31,7 +31,7 @@ EFI_STATUS SimPool::Allocate (EFI_MEMORY_TYPE Type, UINTN Size, VOID **Buffer)
   VOID *Memory = std::malloc (Size == 0 ? 1 : Size);
   std::memset (Memory, 0xAF, Size);
   mLive[Memory] = { Size, Type };
-  *Buffer = Memory;
+  *Buffer       = Memory;
   return EFI_SUCCESS;
 }
 
@@ -58,7 +58,7 @@ void SimPool::Adopt (const VOID *Buffer)
 {
   auto Found = mLive.find (Buffer);
   if (Found != mLive.end ()) {
-    mAdopted.push_back (const_cast<VOID *>(Buffer));
+    mAdopted.push_back (const_cast<VOID *> (Buffer));
     mLive.erase (Found);
   }
 }

@@ -18,8 +18,8 @@ extern "C" {
 class SimPool {
 public:
   struct Allocation {
-    UINTN            Size;
-    EFI_MEMORY_TYPE  Type;
+    UINTN           Size;
+    EFI_MEMORY_TYPE Type;
   };
 
   ~SimPool ();
@@ -35,10 +35,10 @@ public:
   UINTN SizeOf (const VOID *Buffer) const;
   // Every allocation made, in order, with its size and type.
   const std::vector<Allocation> &History () const { return mHistory; }
-  UINTN FreeCount () const { return mFreeCount; }
+  UINTN                          FreeCount () const { return mFreeCount; }
   // A buffer the code under test hands over for good; it is released at the end of
   // the test and not counted as a leak.
-  void Adopt (const VOID *Buffer);
+  void        Adopt (const VOID *Buffer);
   std::string DescribeOutstanding () const;
   // Frees that the code made of pointers that were never allocated (or twice).
   UINTN BadFrees () const { return mBadFrees; }
@@ -47,10 +47,10 @@ private:
   std::map<const VOID *, Allocation> mLive;
   std::vector<VOID *>                mAdopted;
   std::vector<Allocation>            mHistory;
-  UINTN mAllocationCount = 0;
-  UINTN mFailAt          = 0;
-  UINTN mFreeCount       = 0;
-  UINTN mBadFrees        = 0;
+  UINTN                              mAllocationCount = 0;
+  UINTN                              mFailAt          = 0;
+  UINTN                              mFreeCount       = 0;
+  UINTN                              mBadFrees        = 0;
 };
 
 #endif

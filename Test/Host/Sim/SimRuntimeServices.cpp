@@ -24,7 +24,7 @@ VOID EFIAPI SimResetSystem (EFI_RESET_TYPE Type, EFI_STATUS Status, UINTN, VOID 
 {
   SimRuntimeServices::Current->Resets.push_back ({ Type, Status });
   if (SimRuntimeServices::Current->ResetThrows) {
-    throw SimSystemReset { Type, Status };
+    throw SimSystemReset{ Type, Status };
   }
 }
 

@@ -17,22 +17,22 @@ extern "C" {
 
 // Thrown by ResetSystem: a reset never returns to its caller.
 struct SimSystemReset {
-  EFI_RESET_TYPE  Type;
-  EFI_STATUS      Status;
+  EFI_RESET_TYPE Type;
+  EFI_STATUS     Status;
 };
 
 class SimRuntimeServices {
 public:
   struct Variable {
-    UINT32               Attributes;
-    std::vector<UINT8>   Data;
+    UINT32             Attributes;
+    std::vector<UINT8> Data;
   };
   struct GetVariableCall {
-    std::u16string  Name;
-    EFI_GUID        Guid;
-    bool            AttributesAsked;
-    UINTN           OfferedSize;
-    bool            BufferGiven;
+    std::u16string Name;
+    EFI_GUID       Guid;
+    bool           AttributesAsked;
+    UINTN          OfferedSize;
+    bool           BufferGiven;
   };
 
   SimRuntimeServices ();
@@ -40,15 +40,15 @@ public:
 
   EFI_RUNTIME_SERVICES *Table () { return &mTable; }
 
-  void SetVariable (const std::u16string &Name, const EFI_GUID &Guid, const std::vector<UINT8> &Data,
-                    UINT32 Attributes = EFI_VARIABLE_BOOTSERVICE_ACCESS);
-  bool HasVariable (const std::u16string &Name, const EFI_GUID &Guid) const;
+  void               SetVariable (const std::u16string &Name, const EFI_GUID &Guid, const std::vector<UINT8> &Data,
+                                  UINT32 Attributes = EFI_VARIABLE_BOOTSERVICE_ACCESS);
+  bool               HasVariable (const std::u16string &Name, const EFI_GUID &Guid) const;
   std::vector<UINT8> GetVariable (const std::u16string &Name, const EFI_GUID &Guid) const;
 
   // GetVariable answers these statuses (in order, one per call) before looking.
   std::vector<EFI_STATUS> GetVariableScript;
   // When set, the second GetVariable of a probe-then-read pair fails with it.
-  EFI_STATUS FailReadAfterProbe = EFI_SUCCESS;
+  EFI_STATUS                   FailReadAfterProbe = EFI_SUCCESS;
   std::vector<GetVariableCall> GetVariableCalls;
 
   std::vector<SimSystemReset> Resets;
@@ -61,7 +61,7 @@ public:
   static SimRuntimeServices *Current;
 
 private:
-  EFI_RUNTIME_SERVICES                                   mTable;
+  EFI_RUNTIME_SERVICES                                    mTable;
   std::map<std::pair<std::u16string, EFI_GUID>, Variable> mVariables;
 };
 

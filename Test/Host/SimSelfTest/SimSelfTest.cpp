@@ -45,7 +45,7 @@ TEST_F (SimBootServicesTest, CountsAndFailsAllocations)
 TEST (SimPoolTest, ReportsLeaks)
 {
   SimPlatform Platform;
-  VOID *Leaked = AllocatePool (16);
+  VOID       *Leaked = AllocatePool (16);
   EXPECT_EQ (Platform.Boot.Pool.Outstanding (), 1u);
   EXPECT_EQ (Platform.Boot.Pool.SizeOf (Leaked), 16u);
 }
@@ -72,19 +72,22 @@ TEST_F (SimBootServicesTest, PciConfigurationGoesThroughCf8)
 // A fixture's copies go back when it ends, and on Restore, arrays and records included.
 TEST (SavedStateTest, PutsBackWhatItCopied)
 {
-  UINT32 Width = 79;
+  UINT32 Width   = 79;
   UINT8  Info[3] = { 1, 2, 3 };
-  struct { UINTN A; VOID *B; } Record = { 5, &Width };
+  struct {
+    UINTN A;
+    VOID *B;
+  } Record = { 5, &Width };
   {
-    SavedState Saved { Width, Info, Record };
-    Width  = 0;
+    SavedState Saved{ Width, Info, Record };
+    Width   = 0;
     Info[2] = 9;
-    Record = { 6, nullptr };
+    Record  = { 6, nullptr };
     Saved.Restore ();
     EXPECT_EQ (Width, 79u);
     EXPECT_EQ (Info[2], 3);
     EXPECT_EQ (Record.B, &Width);
-    Width  = 1;
+    Width   = 1;
     Info[0] = 7;
   }
   EXPECT_EQ (Width, 79u);

@@ -19,7 +19,7 @@ extern "C" {
 
 #include <Uefi.h>
 
-#define TEST_BED_RESULT_PORT  0x402
+#define TEST_BED_RESULT_PORT 0x402
 
 // Writes Text as it stands to the debugcon port.
 VOID EFIAPI TestBedResultWrite (IN CONST CHAR8 *Text);

@@ -12,38 +12,35 @@
 #include <HostSimulation.h>
 
 VOID
-EFIAPI
-CpuBreakpoint (
-  VOID
-  )
+  EFIAPI
+  CpuBreakpoint (
+    VOID)
 {
   HostCpuBreakpoint ();
 }
 
 VOID
-EFIAPI
-CpuPause (
-  VOID
-  )
+  EFIAPI
+  CpuPause (
+    VOID)
 {
 }
 
 // A compiler barrier, as MdePkg's GCC form is.
 VOID
-EFIAPI
-MemoryFence (
-  VOID
-  )
+  EFIAPI
+  MemoryFence (
+    VOID)
 {
-  __asm__ __volatile__ ("":::"memory");
+  __asm__ __volatile__("" ::
+                         : "memory");
 }
 
 // The simulated clock in nanoseconds.
 UINT64
 EFIAPI
 AsmReadTsc (
-  VOID
-  )
+  VOID)
 {
   return HostReadTsc ();
 }
@@ -52,28 +49,25 @@ AsmReadTsc (
 UINTN
 EFIAPI
 AsmReadEflags (
-  VOID
-  )
+  VOID)
 {
   return HostGetInterruptState () ? BIT9 : 0;
 }
 
 STATIC
 VOID
-EFIAPI
-HostEnableInterrupts (
-  VOID
-  )
+  EFIAPI
+  HostEnableInterrupts (
+    VOID)
 {
   HostSetInterruptState (TRUE);
 }
 
 STATIC
 VOID
-EFIAPI
-HostDisableInterrupts (
-  VOID
-  )
+  EFIAPI
+  HostDisableInterrupts (
+    VOID)
 {
   HostSetInterruptState (FALSE);
 }
@@ -81,10 +75,9 @@ HostDisableInterrupts (
 // Interrupts open for a moment and are closed again.
 STATIC
 VOID
-EFIAPI
-HostEnableDisableInterrupts (
-  VOID
-  )
+  EFIAPI
+  HostEnableDisableInterrupts (
+    VOID)
 {
   HostSetInterruptState (TRUE);
   HostSetInterruptState (FALSE);
@@ -94,16 +87,13 @@ STATIC
 BOOLEAN
 EFIAPI
 HostInterruptState (
-  VOID
-  )
+  VOID)
 {
   return HostGetInterruptState ();
 }
 
-VOID
-HostBaseLibUseSimulation (
-  VOID
-  )
+VOID HostBaseLibUseSimulation (
+  VOID)
 {
   gUnitTestHostBaseLib.Common->EnableInterrupts        = HostEnableInterrupts;
   gUnitTestHostBaseLib.Common->DisableInterrupts       = HostDisableInterrupts;

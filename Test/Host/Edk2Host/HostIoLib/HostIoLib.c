@@ -14,8 +14,7 @@
 UINT8
 EFIAPI
 IoRead8 (
-  IN UINTN  Port
-  )
+  IN UINTN Port)
 {
   return (UINT8)HostIoRead (Port, 1);
 }
@@ -23,9 +22,8 @@ IoRead8 (
 UINT8
 EFIAPI
 IoWrite8 (
-  IN UINTN  Port,
-  IN UINT8  Value
-  )
+  IN UINTN Port,
+  IN UINT8 Value)
 {
   HostIoWrite (Port, 1, Value);
   return Value;
@@ -34,8 +32,7 @@ IoWrite8 (
 UINT16
 EFIAPI
 IoRead16 (
-  IN UINTN  Port
-  )
+  IN UINTN Port)
 {
   ASSERT ((Port & 1) == 0);
   return (UINT16)HostIoRead (Port, 2);
@@ -44,9 +41,8 @@ IoRead16 (
 UINT16
 EFIAPI
 IoWrite16 (
-  IN UINTN   Port,
-  IN UINT16  Value
-  )
+  IN UINTN  Port,
+  IN UINT16 Value)
 {
   ASSERT ((Port & 1) == 0);
   HostIoWrite (Port, 2, Value);
@@ -56,8 +52,7 @@ IoWrite16 (
 UINT32
 EFIAPI
 IoRead32 (
-  IN UINTN  Port
-  )
+  IN UINTN Port)
 {
   ASSERT ((Port & 3) == 0);
   return HostIoRead (Port, 4);
@@ -66,9 +61,8 @@ IoRead32 (
 UINT32
 EFIAPI
 IoWrite32 (
-  IN UINTN   Port,
-  IN UINT32  Value
-  )
+  IN UINTN  Port,
+  IN UINT32 Value)
 {
   ASSERT ((Port & 3) == 0);
   HostIoWrite (Port, 4, Value);
@@ -79,8 +73,7 @@ IoWrite32 (
 UINT64
 EFIAPI
 IoRead64 (
-  IN UINTN  Port
-  )
+  IN UINTN Port)
 {
   ASSERT (FALSE);
   return 0;
@@ -89,9 +82,8 @@ IoRead64 (
 UINT64
 EFIAPI
 IoWrite64 (
-  IN UINTN   Port,
-  IN UINT64  Value
-  )
+  IN UINTN  Port,
+  IN UINT64 Value)
 {
   ASSERT (FALSE);
   return 0;
@@ -99,14 +91,13 @@ IoWrite64 (
 
 // String port I/O: one access per element, as the processor makes them.
 VOID
-EFIAPI
-IoReadFifo8 (
-  IN  UINTN  Port,
-  IN  UINTN  Count,
-  OUT VOID   *Buffer
-  )
+  EFIAPI
+  IoReadFifo8 (
+    IN UINTN  Port,
+    IN UINTN  Count,
+    OUT VOID *Buffer)
 {
-  UINT8  *Element;
+  UINT8 *Element;
 
   for (Element = (UINT8 *)Buffer; Count > 0; Count--, Element++) {
     *Element = IoRead8 (Port);
@@ -114,14 +105,13 @@ IoReadFifo8 (
 }
 
 VOID
-EFIAPI
-IoWriteFifo8 (
-  IN UINTN  Port,
-  IN UINTN  Count,
-  IN VOID   *Buffer
-  )
+  EFIAPI
+  IoWriteFifo8 (
+    IN UINTN Port,
+    IN UINTN Count,
+    IN VOID *Buffer)
 {
-  UINT8  *Element;
+  UINT8 *Element;
 
   for (Element = (UINT8 *)Buffer; Count > 0; Count--, Element++) {
     IoWrite8 (Port, *Element);
@@ -129,14 +119,13 @@ IoWriteFifo8 (
 }
 
 VOID
-EFIAPI
-IoReadFifo16 (
-  IN  UINTN  Port,
-  IN  UINTN  Count,
-  OUT VOID   *Buffer
-  )
+  EFIAPI
+  IoReadFifo16 (
+    IN UINTN  Port,
+    IN UINTN  Count,
+    OUT VOID *Buffer)
 {
-  UINT16  *Element;
+  UINT16 *Element;
 
   for (Element = (UINT16 *)Buffer; Count > 0; Count--, Element++) {
     *Element = IoRead16 (Port);
@@ -144,14 +133,13 @@ IoReadFifo16 (
 }
 
 VOID
-EFIAPI
-IoWriteFifo16 (
-  IN UINTN  Port,
-  IN UINTN  Count,
-  IN VOID   *Buffer
-  )
+  EFIAPI
+  IoWriteFifo16 (
+    IN UINTN Port,
+    IN UINTN Count,
+    IN VOID *Buffer)
 {
-  UINT16  *Element;
+  UINT16 *Element;
 
   for (Element = (UINT16 *)Buffer; Count > 0; Count--, Element++) {
     IoWrite16 (Port, *Element);
@@ -159,14 +147,13 @@ IoWriteFifo16 (
 }
 
 VOID
-EFIAPI
-IoReadFifo32 (
-  IN  UINTN  Port,
-  IN  UINTN  Count,
-  OUT VOID   *Buffer
-  )
+  EFIAPI
+  IoReadFifo32 (
+    IN UINTN  Port,
+    IN UINTN  Count,
+    OUT VOID *Buffer)
 {
-  UINT32  *Element;
+  UINT32 *Element;
 
   for (Element = (UINT32 *)Buffer; Count > 0; Count--, Element++) {
     *Element = IoRead32 (Port);
@@ -174,14 +161,13 @@ IoReadFifo32 (
 }
 
 VOID
-EFIAPI
-IoWriteFifo32 (
-  IN UINTN  Port,
-  IN UINTN  Count,
-  IN VOID   *Buffer
-  )
+  EFIAPI
+  IoWriteFifo32 (
+    IN UINTN Port,
+    IN UINTN Count,
+    IN VOID *Buffer)
 {
-  UINT32  *Element;
+  UINT32 *Element;
 
   for (Element = (UINT32 *)Buffer; Count > 0; Count--, Element++) {
     IoWrite32 (Port, *Element);
@@ -191,8 +177,7 @@ IoWriteFifo32 (
 UINT8
 EFIAPI
 MmioRead8 (
-  IN UINTN  Address
-  )
+  IN UINTN Address)
 {
   return (UINT8)HostMmioRead (Address, 1);
 }
@@ -200,9 +185,8 @@ MmioRead8 (
 UINT8
 EFIAPI
 MmioWrite8 (
-  IN UINTN  Address,
-  IN UINT8  Value
-  )
+  IN UINTN Address,
+  IN UINT8 Value)
 {
   HostMmioWrite (Address, 1, Value);
   return Value;
@@ -211,8 +195,7 @@ MmioWrite8 (
 UINT16
 EFIAPI
 MmioRead16 (
-  IN UINTN  Address
-  )
+  IN UINTN Address)
 {
   ASSERT ((Address & 1) == 0);
   return (UINT16)HostMmioRead (Address, 2);
@@ -221,9 +204,8 @@ MmioRead16 (
 UINT16
 EFIAPI
 MmioWrite16 (
-  IN UINTN   Address,
-  IN UINT16  Value
-  )
+  IN UINTN  Address,
+  IN UINT16 Value)
 {
   ASSERT ((Address & 1) == 0);
   HostMmioWrite (Address, 2, Value);
@@ -233,8 +215,7 @@ MmioWrite16 (
 UINT32
 EFIAPI
 MmioRead32 (
-  IN UINTN  Address
-  )
+  IN UINTN Address)
 {
   ASSERT ((Address & 3) == 0);
   return HostMmioRead (Address, 4);
@@ -243,9 +224,8 @@ MmioRead32 (
 UINT32
 EFIAPI
 MmioWrite32 (
-  IN UINTN   Address,
-  IN UINT32  Value
-  )
+  IN UINTN  Address,
+  IN UINT32 Value)
 {
   ASSERT ((Address & 3) == 0);
   HostMmioWrite (Address, 4, Value);
@@ -256,8 +236,7 @@ MmioWrite32 (
 UINT64
 EFIAPI
 MmioRead64 (
-  IN UINTN  Address
-  )
+  IN UINTN Address)
 {
   HostUnsupportedAccess ("MmioRead64");
   return 0;
@@ -266,9 +245,8 @@ MmioRead64 (
 UINT64
 EFIAPI
 MmioWrite64 (
-  IN UINTN   Address,
-  IN UINT64  Value
-  )
+  IN UINTN  Address,
+  IN UINT64 Value)
 {
   HostUnsupportedAccess ("MmioWrite64");
   return Value;

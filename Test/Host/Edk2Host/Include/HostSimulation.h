@@ -16,15 +16,15 @@ extern "C" {
 #include <Base.h>
 
 // Port and register accesses of 1, 2 or 4 bytes on the simulated bus.
-UINT32  HostIoRead (UINTN Port, UINTN Width);
-VOID    HostIoWrite (UINTN Port, UINTN Width, UINT32 Value);
-UINT32  HostMmioRead (UINTN Address, UINTN Width);
-VOID    HostMmioWrite (UINTN Address, UINTN Width, UINT32 Value);
+UINT32 HostIoRead (UINTN Port, UINTN Width);
+VOID   HostIoWrite (UINTN Port, UINTN Width, UINT32 Value);
+UINT32 HostMmioRead (UINTN Address, UINTN Width);
+VOID   HostMmioWrite (UINTN Address, UINTN Width, UINT32 Value);
 // An access the simulated bus has no model for; the running test fails.
-VOID    HostUnsupportedAccess (CONST CHAR8 *Function);
+VOID HostUnsupportedAccess (CONST CHAR8 *Function);
 
 // The simulated processor.
-VOID    HostCpuBreakpoint (VOID);
+VOID HostCpuBreakpoint (VOID);
 // Called inside the dead loop with its counter so that a test can end the loop.
 VOID    HostDeadLoopPass (volatile UINTN *Counter);
 BOOLEAN HostGetInterruptState (VOID);
@@ -33,7 +33,7 @@ UINT64  HostReadTsc (VOID);
 
 // Routes BaseLib's interrupt-state functions (UnitTestHostBaseLib's hooks) to the
 // simulated processor.
-VOID    HostBaseLibUseSimulation (VOID);
+VOID HostBaseLibUseSimulation (VOID);
 
 #ifdef __cplusplus
 }
