@@ -35,8 +35,6 @@ TB_NAME=fault-bmc-$case
 fl_setup "$1" "${2:-}"
 
 readonly CUSTOM=("30 size=2" fr-FR CUSTOM "<absent>" "<absent>" "<absent>")
-readonly DEFAULTS=("5 size=2" en-US QUOR "1 size=1" "<absent>" "$RS_REQUESTER")
-readonly READ="netfn=0x30 cmd=0xa9 req=17 00 00 00" CLEAR="netfn=0x30 cmd=0xa9 req=18 00 00 00"
 
 tb_bmc_start
 tb_bmc_request full >/dev/null

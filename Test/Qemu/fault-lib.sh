@@ -18,6 +18,11 @@
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 
+# The settings after the defaults were applied, and the flag command's read and clear
+# requests as the simulator logs them.
+readonly DEFAULTS=("5 size=2" en-US QUOR "1 size=1" "<absent>" "$RS_REQUESTER")
+readonly READ="netfn=0x30 cmd=0xa9 req=17 00 00 00" CLEAR="netfn=0x30 cmd=0xa9 req=18 00 00 00"
+
 FL_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 FL_RELAY_PID=""
 FL_WATCHERS=()

@@ -32,8 +32,6 @@ case=${3:?usage: $0 IMAGE_DIR PLUGIN CASE}
 TB_NAME=fault-power-$case
 fl_setup "$1" "${2:-}"
 
-readonly DEFAULTS=("5 size=2" en-US QUOR "1 size=1" "<absent>" "$RS_REQUESTER")
-readonly READ="netfn=0x30 cmd=0xa9 req=17 00 00 00" CLEAR="netfn=0x30 cmd=0xa9 req=18 00 00 00"
 vars=$TB_WORK/vars.fd
 
 tb_bmc_start
