@@ -53,12 +53,16 @@ cat >"$work/PlatformPkg/Platform.dsc" <<EOF
 $readme_lines
 EOF
 
+# The platform's build, in its workspace with EDK2's stock Conf; appends to the log.
 log=$work/build.log
-if (cd "$work" && export WORKSPACE=$work PACKAGES_PATH=$edk2:$work EDK_TOOLS_PATH=$edk2/BaseTools \
-      CONF_PATH=$work/Conf PYTHON_COMMAND=${PYTHON_COMMAND:-/usr/bin/python3} CLANG_BIN=${CLANG_BIN:-/usr/bin/} \
-      NASM_PREFIX=${NASM_PREFIX:-/usr/bin/} PATH=$edk2/BaseTools/BinWrappers/PosixLike:$PATH &&
-    for conf in target tools_def build_rule; do cp "$edk2/BaseTools/Conf/$conf.template" "Conf/$conf.txt"; done &&
-    build -p PlatformPkg/Platform.dsc -a X64 -t CLANGPDB -b DEBUG -n "$(nproc)") >"$log" 2>&1; then
+for conf in target tools_def build_rule; do cp "$edk2/BaseTools/Conf/$conf.template" "$work/Conf/$conf.txt"; done
+platform_build () {  # platform_build [extra build arguments]
+  (cd "$work" && export WORKSPACE=$work PACKAGES_PATH=$edk2:$work EDK_TOOLS_PATH=$edk2/BaseTools \
+    CONF_PATH=$work/Conf PYTHON_COMMAND=${PYTHON_COMMAND:-/usr/bin/python3} CLANG_BIN=${CLANG_BIN:-/usr/bin/} \
+    NASM_PREFIX=${NASM_PREFIX:-/usr/bin/} PATH=$edk2/BaseTools/BinWrappers/PosixLike:$PATH &&
+    build -p PlatformPkg/Platform.dsc -a X64 -t CLANGPDB -b DEBUG -n "$(nproc)" "$@") >>"$log" 2>&1
+}
+if platform_build; then
   image=$work/Build/Platform/DEBUG_CLANGPDB/X64/QuorIpmiResetToDefaultsDxe.efi
   check "the platform build makes the driver, an EFI boot service driver" \
     bash -c "file '$image' | grep -q 'EFI boot service driver'"
@@ -71,11 +75,7 @@ if (cd "$work" && export WORKSPACE=$work PACKAGES_PATH=$edk2:$work EDK_TOOLS_PAT
   # A platform whose assertion reports end in the dead loop (0x2F: no breakpoint) gets
   # the driver's marked loop, not BaseLib's plain one: loop mark to port 0xE8, a spin
   # on the counter, end mark.
-  if (cd "$work" && export WORKSPACE=$work PACKAGES_PATH=$edk2:$work EDK_TOOLS_PATH=$edk2/BaseTools \
-        CONF_PATH=$work/Conf PYTHON_COMMAND=${PYTHON_COMMAND:-/usr/bin/python3} CLANG_BIN=${CLANG_BIN:-/usr/bin/} \
-        NASM_PREFIX=${NASM_PREFIX:-/usr/bin/} PATH=$edk2/BaseTools/BinWrappers/PosixLike:$PATH &&
-      build -p PlatformPkg/Platform.dsc -a X64 -t CLANGPDB -b DEBUG -n "$(nproc)" \
-        --pcd gEfiMdePkgTokenSpaceGuid.PcdDebugPropertyMask=0x2F) >>"$log" 2>&1; then
+  if platform_build --pcd gEfiMdePkgTokenSpaceGuid.PcdDebugPropertyMask=0x2F; then
     dll=$(find "$work/Build/Platform" -name QuorIpmiResetToDefaultsDxe.dll | head -n 1)
     check "with mask 0x2F the image holds the marked dead loop" bash -c \
       "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C6F6F70' | grep -q 'outl'"
