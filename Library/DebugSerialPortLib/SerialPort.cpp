@@ -12,7 +12,7 @@ extern "C" {
 #include "DebugSerialPortLibInternal.h"
 
 #include <Library/IoLib.h>
-#include <Library/PciLib.h>
+#include <Library/PciCf8Lib.h>
 #include <Library/PlatformHookLib.h>
 }
 
@@ -120,7 +120,7 @@ UINTN EFIAPI SerialPortWrite (IN UINT8 *Buffer, IN UINTN NumberOfBytes)
   if (Base == 0) {
     return 0;
   }
-  BOOLEAN StrictFifo = PciRead8 (PCI_LIB_ADDRESS (0, 0, 0, 0xFC)) == kStrictFifoProbe ? TRUE : FALSE;
+  BOOLEAN StrictFifo = PciCf8Read8 (PCI_CF8_LIB_ADDRESS (0, 0, 0, 0xFC)) == kStrictFifoProbe ? TRUE : FALSE;
 
   if (NumberOfBytes == 0) {
     // Flush: both transmitters empty and both far ends ready.

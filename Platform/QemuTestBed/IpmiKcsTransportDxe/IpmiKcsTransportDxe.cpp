@@ -1,29 +1,29 @@
 /** @file
-  IPMI transport of the QEMU test bed: QUOR_IPMI_TRANSPORT_PROTOCOL over the KCS
-  interface of QEMU's isa-ipmi-kcs device.
+  IPMI stack of the QEMU test bed: MdeModulePkg's IPMI_PROTOCOL over the KCS interface
+  of QEMU's isa-ipmi-kcs device, as a platform's standard IPMI stack provides it.
 
   Load: no interface (the status port reads 0xFF) installs nothing and returns
-  EFI_UNSUPPORTED. Otherwise Get Device ID is sent once and the transport is
-  installed whatever the answer. A BMC that does not answer it (QEMU answers 0xD2 at
-  once when no BMC is connected to ipmi-bmc-extern), or that leaves a later request
-  unanswered, counts as not answering: calls then fail at once with EFI_NOT_READY
-  without touching the interface, so no caller waits for a BMC that is not there and
-  callers can tell "no BMC answers" from "no IPMI transport". A call is the occasion
-  to probe again, at most once a second at first and half as often after each
-  probe that fails (at most once every 32 s), so a BMC that comes back during boot is
-  used and one that stays away costs a boot almost nothing.
+  EFI_UNSUPPORTED. Otherwise Get Device ID is sent once and the protocol is installed
+  whatever the answer. A BMC that does not answer it (QEMU answers 0xD2 at once when
+  no BMC is connected to ipmi-bmc-extern), or that leaves a later request unanswered,
+  counts as not answering: calls then fail at once with EFI_NOT_READY without
+  touching the interface, so no caller waits for a BMC that is not there and callers
+  can tell "no BMC answers" from "no IPMI stack". A call is the occasion to probe
+  again, at most once a second at first and half as often after each probe that fails
+  (at most once every 32 s), so a BMC that comes back during boot is used and one
+  that stays away costs a boot almost nothing.
 
   Time: every wait is bounded in elapsed time on the calibrated time-stamp counter.
-  A request has KCS_RESPONSE_WAIT_US for its answer to begin and a transaction
-  KCS_TRANSACTION_BUDGET_US in all. After an interface error the error exit brings
-  the interface back to idle and the request is sent once more; a request the BMC
-  took and left unanswered is not sent again (the BMC may still carry it out).
+  A call has KCS_RESPONSE_WAIT_US for its answer to begin and KCS_TRANSACTION_BUDGET_US
+  in all, a probe of a BMC that was silent included. After an interface error the
+  error exit brings the interface back to idle and the request is sent once more; a
+  request the BMC took and left unanswered is not sent again (the BMC may still
+  carry it out).
 
   Responses: byte 0 of ResponseData is the completion code, then the response data;
-  at most *ResponseSize bytes are written and *ResponseSize is set to the number
-  delivered. A completion code other than 0 fails the command (EFI_NOT_READY for 0xD2,
-  "BMC initialization in progress", EFI_DEVICE_ERROR otherwise) with the code in
-  byte 0; a response longer than the buffer is cut and fails with
+  at most *ResponseDataSize bytes are written and *ResponseDataSize is set to the
+  number delivered. An answer is EFI_SUCCESS whatever its completion code, which the
+  caller reads in byte 0; a response longer than the buffer is cut and fails with
   EFI_BUFFER_TOO_SMALL.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
@@ -37,7 +37,7 @@ extern "C" {
 #include <Library/TestBedCommonLib.h>
 #include <IndustryStandard/IpmiNetFnApp.h>
 #include <Library/UefiBootServicesTableLib.h>
-#include <Protocol/QuorIpmiTransport.h>
+#include <Protocol/IpmiProtocol.h>
 }
 
 namespace {
@@ -57,6 +57,7 @@ UINT64  mNextProbeUs   = 0;      // no probe before this time (KcsNowUs)
 UINT64  mReprobeWaitUs = kReprobeFirstUs;
 BOOLEAN mBusy          = FALSE;
 
+// What a completion code tells of the BMC: for the probe and the result lines.
 EFI_STATUS CompletionCodeStatus (UINT8 CompletionCode)
 {
   switch (CompletionCode) {
@@ -71,21 +72,21 @@ EFI_STATUS CompletionCodeStatus (UINT8 CompletionCode)
   }
 }
 
-// One request through the interface. After an interface error the error exit brings
-// the interface back to idle and the request is tried once more; an interface that
-// does not come back is not tried again, nor is a request the BMC took and left
-// unanswered.
-EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response, UINTN *ResponseLength)
+// One request through the interface, within Budget. After an interface error the
+// error exit brings the interface back to idle and the request is tried once more;
+// an interface that does not come back is not tried again, nor is a request the BMC
+// took and left unanswered.
+EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response, UINTN *ResponseLength,
+                     KCS_BUDGET *Budget)
 {
-  KCS_BUDGET Budget = KcsBudget (KCS_TRANSACTION_BUDGET_US);
-  EFI_STATUS Status = EFI_DEVICE_ERROR;
-  for (UINTN Attempt = 0; Attempt < 2 && KcsRemainingUs (&Budget) != 0; Attempt++) {
-    Status = KcsTransfer (Request, RequestLength, Response, kMaxMessage, ResponseLength, &Budget);
+  EFI_STATUS Status = EFI_TIMEOUT;
+  for (UINTN Attempt = 0; Attempt < 2 && KcsRemainingUs (Budget) != 0; Attempt++) {
+    Status = KcsTransfer (Request, RequestLength, Response, kMaxMessage, ResponseLength, Budget);
     if (!EFI_ERROR (Status)) {
       return Status;
     }
     UINT8      ErrorCode;
-    EFI_STATUS Recovery = KcsErrorExit (&ErrorCode, &Budget);
+    EFI_STATUS Recovery = KcsErrorExit (&ErrorCode, Budget);
     TestBedResultDebugCon ("KCS transfer failed (%r, status register 0x%02x): error exit %r, BMC error code 0x%02x\n",
                            Status, KcsReadStatus (), Recovery, ErrorCode);
     if (Status == EFI_NO_RESPONSE) {
@@ -98,14 +99,16 @@ EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response,
   return Status;
 }
 
-// One command; *Unanswered tells that no response came through the interface in
-// time (a completion code, 0xC3 included, is an answer).
-EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Lun, UINT8 Command, CONST UINT8 *RequestData, UINT8 RequestSize,
-                        UINT8 *ResponseData, UINT8 *ResponseSize, BOOLEAN *Unanswered)
+// One command (LUN 0, the BMC's own) within Budget; *Unanswered tells that no
+// response came through the interface in time (a completion code, 0xC3 included, is
+// an answer).
+EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Command, CONST UINT8 *RequestData, UINT32 RequestSize, UINT8 *ResponseData,
+                        UINT32 *ResponseSize, KCS_BUDGET *Budget, BOOLEAN *Unanswered)
 {
-  UINT8 Request[kMaxMessage];
-  UINT8 Response[kMaxMessage];
-  UINTN ResponseLength = 0;
+  constexpr UINT8 Lun = 0;
+  UINT8           Request[kMaxMessage];
+  UINT8           Response[kMaxMessage];
+  UINTN           ResponseLength = 0;
 
   Request[0] = (UINT8)((NetFn << 2) | Lun);
   Request[1] = Command;
@@ -114,9 +117,9 @@ EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Lun, UINT8 Command, CONST UINT8 *Requ
   }
 
   UINT64     Start     = AsmReadTsc ();
-  EFI_STATUS Status    = Exchange (Request, 2 + (UINTN)RequestSize, Response, &ResponseLength);
+  EFI_STATUS Status    = Exchange (Request, 2 + (UINTN)RequestSize, Response, &ResponseLength, Budget);
   *Unanswered          = Status == EFI_TIMEOUT;
-  UINT8 Delivered      = 0;
+  UINT32 Delivered     = 0;
   UINT8 CompletionCode = 0;
   if (!EFI_ERROR (Status)) {
     if (ResponseLength < 3 || ResponseLength > kMaxMessage) {
@@ -126,13 +129,10 @@ EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Lun, UINT8 Command, CONST UINT8 *Requ
       Status = EFI_DEVICE_ERROR;
     } else {
       UINTN Available = ResponseLength - 2;
-      Delivered       = (UINT8)(Available < *ResponseSize ? Available : *ResponseSize);
+      Delivered       = (UINT32)(Available < *ResponseSize ? Available : *ResponseSize);
       CopyMem (ResponseData, &Response[2], Delivered);
       CompletionCode = Response[2];
-      Status         = CompletionCodeStatus (CompletionCode);
-      if (!EFI_ERROR (Status) && Available > Delivered) {
-        Status = EFI_BUFFER_TOO_SMALL;
-      }
+      Status         = Available > Delivered ? EFI_BUFFER_TOO_SMALL : EFI_SUCCESS;
     }
   }
   *ResponseSize = Delivered;
@@ -156,13 +156,18 @@ VOID NoteBmcSilent (VOID)
   mNextProbeUs   = KcsNowUs () + Wait;
 }
 
-// Get Device ID: tells whether a BMC answers and which one. Notes the answer.
-BOOLEAN ProbeBmc (VOID)
+// Get Device ID within Budget: tells whether a BMC answers and which one. Notes the
+// answer.
+BOOLEAN ProbeBmc (KCS_BUDGET *Budget)
 {
   UINT8      Response[16];
-  UINT8      Size = sizeof (Response);
+  UINT32     Size = sizeof (Response);
   BOOLEAN    Unanswered;
-  EFI_STATUS Status = SendCommand (IPMI_NETFN_APP, 0, IPMI_APP_GET_DEVICE_ID, nullptr, 0, Response, &Size, &Unanswered);
+  EFI_STATUS Status = SendCommand (IPMI_NETFN_APP, IPMI_APP_GET_DEVICE_ID, nullptr, 0, Response, &Size, Budget,
+                                   &Unanswered);
+  if (!EFI_ERROR (Status) && Size != 0) {
+    Status = CompletionCodeStatus (Response[0]);
+  }
   if (EFI_ERROR (Status) || Size < 12) {
     TestBedResult ("KCS BMC does not answer Get Device ID: status=%r cc=0x%02x\n", Status,
                    Size != 0 ? Response[0] : 0);
@@ -178,12 +183,11 @@ BOOLEAN ProbeBmc (VOID)
   return TRUE;
 }
 
-EFI_STATUS EFIAPI KcsSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN UINT8 NetFn, IN UINT8 Lun,
-                                      IN UINT8 Command, IN UINT8 *RequestData, IN UINT8 RequestSize,
-                                      OUT UINT8 *ResponseData, IN OUT UINT8 *ResponseSize)
+EFI_STATUS EFIAPI KcsIpmiSubmitCommand (IN IPMI_PROTOCOL *This, IN UINT8 NetFn, IN UINT8 Command, IN UINT8 *RequestData,
+                                        IN UINT32 RequestSize, OUT UINT8 *ResponseData, IN OUT UINT32 *ResponseSize)
 {
   if (ResponseData == nullptr || ResponseSize == nullptr || (RequestSize != 0 && RequestData == nullptr) ||
-      NetFn > 0x3F || Lun > 0x3) {
+      RequestSize > kMaxMessage - 2 || NetFn > 0x3F) {
     return EFI_INVALID_PARAMETER;
   }
   // The interface carries one message at a time; a caller from a callback while a
@@ -193,18 +197,20 @@ EFI_STATUS EFIAPI KcsSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN 
     return EFI_NOT_READY;
   }
   mBusy = TRUE;
+  // One budget for the call: a probe of a silent BMC and the request after it.
+  KCS_BUDGET Budget = KcsBudget (KCS_TRANSACTION_BUDGET_US);
   EFI_STATUS Status;
   if (mBmcAbsent && KcsNowUs () < mNextProbeUs) {
     *ResponseSize = 0;
     TestBedResultDebugCon ("KCS netfn=0x%02x cmd=0x%02x status=%r (BMC not answering, next probe in %ld us)\n",
                            NetFn, Command, EFI_NOT_READY, mNextProbeUs - KcsNowUs ());
     Status = EFI_NOT_READY;
-  } else if (mBmcAbsent && !ProbeBmc ()) {
+  } else if (mBmcAbsent && !ProbeBmc (&Budget)) {
     *ResponseSize = 0;
     Status        = EFI_NOT_READY;
   } else {
     BOOLEAN Unanswered;
-    Status = SendCommand (NetFn, Lun, Command, RequestData, RequestSize, ResponseData, ResponseSize, &Unanswered);
+    Status = SendCommand (NetFn, Command, RequestData, RequestSize, ResponseData, ResponseSize, &Budget, &Unanswered);
     if (Unanswered) {
       // Unanswered: later calls do not wait for it again until it answers a probe.
       NoteBmcSilent ();
@@ -214,8 +220,8 @@ EFI_STATUS EFIAPI KcsSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN 
   return Status;
 }
 
-QUOR_IPMI_TRANSPORT_PROTOCOL mKcsTransport    = { QUOR_IPMI_TRANSPORT_PROTOCOL_REVISION, KcsSendIpmiCommand };
-EFI_HANDLE                   mTransportHandle = nullptr;
+IPMI_PROTOCOL mKcsIpmi         = { KcsIpmiSubmitCommand };
+EFI_HANDLE    mTransportHandle = nullptr;
 
 }  // namespace
 
@@ -232,12 +238,12 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
   TestBedResult ("KCS interface at I/O 0x%x/0x%x, status 0x%02x\n", KCS_DATA_PORT, KCS_STATUS_PORT, Register);
   TestBedTscTicksPerMicrosecond ();
 
-  UINT64  Start   = AsmReadTsc ();
-  BOOLEAN Present = ProbeBmc ();
-  UINT64  ProbeUs = TestBedMicrosecondsSince (Start);
+  UINT64     Start   = AsmReadTsc ();
+  KCS_BUDGET Budget  = KcsBudget (KCS_TRANSACTION_BUDGET_US);
+  BOOLEAN    Present = ProbeBmc (&Budget);
+  UINT64     ProbeUs = TestBedMicrosecondsSince (Start);
 
-  EFI_STATUS Status = gBS->InstallMultipleProtocolInterfaces (&mTransportHandle, &gQuorIpmiTransportProtocolGuid,
-                                                              &mKcsTransport, nullptr);
+  EFI_STATUS Status = gBS->InstallMultipleProtocolInterfaces (&mTransportHandle, &gIpmiProtocolGuid, &mKcsIpmi, nullptr);
   TestBedResult ("KCS transport installed status=%r bmc=%a probe-us=%ld\n", Status,
                  Present ? "present" : "absent", ProbeUs);
   return Status;

@@ -1,6 +1,6 @@
 /** @file
-  The IPMI v2.0 KCS system interface of the test bed's BMC: I/O 0xCA2 (data) and 0xCA3
-  (status on read, command on write), polled.
+  The IPMI v2.0 KCS system interface of the BMC: the data port at the build's I/O base
+  (0xCA2 by default) and status on read, command on write at the next port, polled.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -10,9 +10,13 @@
 
 #include <QuorCxx.h>
 
-#define KCS_DATA_PORT    0xCA2
-#define KCS_STATUS_PORT  0xCA3
-#define KCS_COMMAND_PORT 0xCA3
+extern "C" {
+#include <Library/PcdLib.h>
+}
+
+#define KCS_DATA_PORT    ((UINTN)FixedPcdGet16 (PcdIpmiKcsIoBaseAddress))
+#define KCS_STATUS_PORT  (KCS_DATA_PORT + 1)
+#define KCS_COMMAND_PORT (KCS_DATA_PORT + 1)
 
 // Time a transaction may take in all, elapsed time measured with the time-stamp
 // counter: the response wait and one more second for moving bytes, the error exit

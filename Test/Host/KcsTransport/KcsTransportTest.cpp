@@ -18,7 +18,7 @@
 #include <string>
 
 extern "C" {
-#include <Protocol/QuorIpmiTransport.h>
+#include <Protocol/IpmiProtocol.h>
 }
 
 namespace {
@@ -58,18 +58,18 @@ protected:
 
   EFI_STATUS Load () { return LoadTransportImage (Platform.ImageHandle (), Platform.SystemTable ()); }
 
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Installed () const
+  IPMI_PROTOCOL *Installed () const
   {
-    auto Handles = Platform.Boot.HandlesWith (gQuorIpmiTransportProtocolGuid);
+    auto Handles = Platform.Boot.HandlesWith (gIpmiProtocolGuid);
     if (Handles.size () != 1) {
       return nullptr;
     }
-    return (QUOR_IPMI_TRANSPORT_PROTOCOL *)Platform.Boot.Find (Handles[0], gQuorIpmiTransportProtocolGuid);
+    return (IPMI_PROTOCOL *)Platform.Boot.Find (Handles[0], gIpmiProtocolGuid);
   }
 
   // Loads the image with a BMC that answers Get Device ID; what follows starts
   // from a clean record.
-  QUOR_IPMI_TRANSPORT_PROTOCOL *LoadWithBmc ()
+  IPMI_PROTOCOL *LoadWithBmc ()
   {
     Bmc.Responder = AnswerDeviceId;
     EXPECT_EQ (Load (), EFI_SUCCESS);
@@ -79,15 +79,14 @@ protected:
     return Installed ();
   }
 
-  Outcome Send (QUOR_IPMI_TRANSPORT_PROTOCOL *Transport, UINT8 NetFn, UINT8 Lun, UINT8 Command, Bytes Request,
-                UINT8 Offered)
+  Outcome Send (IPMI_PROTOCOL *Transport, UINT8 NetFn, UINT8 Command, Bytes Request, UINT32 Offered)
   {
     constexpr UINT8 kUntouched = 0xEE;
     Bytes           Buffer ((UINTN)Offered + 1, kUntouched);
-    UINT8           Size   = Offered;
-    EFI_STATUS      Status = Transport->SendIpmiCommand (Transport, NetFn, Lun, Command,
-                                                    Request.empty () ? nullptr : Request.data (),
-                                                         (UINT8)Request.size (), Buffer.data (), &Size);
+    UINT32          Size   = Offered;
+    EFI_STATUS      Status = Transport->IpmiSubmitCommand (Transport, NetFn, Command,
+                                                      Request.empty () ? nullptr : Request.data (),
+                                                      (UINT32)Request.size (), Buffer.data (), &Size);
     EXPECT_EQ (Buffer[Offered], kUntouched) << "written beyond the offered size";
     EXPECT_LE (Size, Offered);
     return { Status, Bytes (Buffer.begin (), Buffer.begin () + (Size <= Offered ? Size : Offered)) };
@@ -148,9 +147,9 @@ protected:
   // Its host writes: 1 WRITE_START, 2-4 the bytes C0 A9 01, 5 WRITE_END, 6 the last
   // byte 02, then 7, 8, ... one READ per response byte.
   static inline const Bytes kFaultRequest = { 0xC0, 0xA9, 0x01, 0x02 };
-  Outcome                   SendFaultRequest (QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
+  Outcome                   SendFaultRequest (IPMI_PROTOCOL *Transport)
   {
-    return Send (Transport, 0x30, 0, 0xA9, { 0x01, 0x02 }, 8);
+    return Send (Transport, 0x30, 0xA9, { 0x01, 0x02 }, 8);
   }
 
   KcsBmc Bmc{ Platform.Bus };
@@ -181,18 +180,18 @@ class KcsTableTest : public KcsTransportTest, public ::testing::WithParamInterfa
 
 TEST_F (KcsTransportTest, RequestWrittenInOrderAndResponseReadWithReadHandshakes)
 {
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  IPMI_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Bmc.Responder = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0xAA, 0xBB }); };
 
-  Outcome Result = Send (Transport, 0x30, 2, 0xA9, { 0x11, 0x22, 0x33 }, 8);
+  Outcome Result = Send (Transport, 0x30, 0xA9, { 0x11, 0x22, 0x33 }, 8);
 
   EXPECT_EQ (Result.Status, EFI_SUCCESS);
   EXPECT_EQ (Result.Response, (Bytes{ 0x00, 0xAA, 0xBB }));
-  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ { 0xC2, 0xA9, 0x11, 0x22, 0x33 } }));
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ { 0xC0, 0xA9, 0x11, 0x22, 0x33 } }));
   // All bytes but the last after WRITE_START, the last after WRITE_END; one READ
   // for each of the five response bytes, the dummy after them read and not acked.
-  EXPECT_EQ (KcsWrites (), "C61 DC2 DA9 D11 D22 C62 D33 D68 D68 D68 D68 D68");
+  EXPECT_EQ (KcsWrites (), "C61 DC0 DA9 D11 D22 C62 D33 D68 D68 D68 D68 D68");
   EXPECT_EQ (Bmc.Status (), 0x00) << "interface idle, output register empty";
   EXPECT_EQ (Bmc.Aborts, 0u);
 }
@@ -230,12 +229,13 @@ TEST_F (KcsTransportTest, ResponseReachesTheCallerCutCheckedAndCompletionCoded)
       EFI_SUCCESS, Largest },
     { "cut to the offered size", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (5)); }, 3, EFI_BUFFER_TOO_SMALL, { 0x00, 1, 2 } },
     { "no room offered", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (1)); }, 0, EFI_BUFFER_TOO_SMALL, {} },
-    { "failing completion code", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xC1); }, 4, EFI_DEVICE_ERROR, { 0xC1 } },
-    { "BMC initializing", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); }, 4, EFI_NOT_READY, { 0xD2 } },
+    // A completion code is the caller's to read in byte 0: the answer is a success.
+    { "failing completion code", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xC1); }, 4, EFI_SUCCESS, { 0xC1 } },
+    { "BMC initializing", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); }, 4, EFI_SUCCESS, { 0xD2 } },
     // QEMU's answer when its BMC leaves a request unanswered for 4 s; an answer all
     // the same, so the rows after it still reach the BMC.
-    { "time-out answer", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xC3); }, 4, EFI_TIMEOUT, { 0xC3 } },
-    { "failing code, data cut", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0xCC, Data (3)); }, 2, EFI_DEVICE_ERROR, { 0xCC, 1 } },
+    { "time-out answer", [] (const Bytes &R) { return KcsBmc::Reply (R, 0xC3); }, 4, EFI_SUCCESS, { 0xC3 } },
+    { "failing code, data cut", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0xCC, Data (3)); }, 2, EFI_BUFFER_TOO_SMALL, { 0xCC, 1 } },
     { "NetFn of the request echoed", Altered (0, 0x04), 8, EFI_DEVICE_ERROR, {} },
     { "another NetFn", Altered (0, 0x10), 8, EFI_DEVICE_ERROR, {} },
     { "another LUN", Altered (0, 0x01), 8, EFI_DEVICE_ERROR, {} },
@@ -245,18 +245,18 @@ TEST_F (KcsTransportTest, ResponseReachesTheCallerCutCheckedAndCompletionCoded)
     { "longer than any message", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (300)); }, 255, EFI_DEVICE_ERROR, {} },
   };
 
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  IPMI_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   for (const Case &Row : Cases) {
     SCOPED_TRACE (Row.Name);
     Bmc.Requests.clear ();
     Bmc.Responder = Row.Respond;
 
-    Outcome Result = Send (Transport, 0x0A, 1, 0x11, { 0xFE, 0x00, 0x00, 0x10 }, Row.Offered);
+    Outcome Result = Send (Transport, 0x0A, 0x11, { 0xFE, 0x00, 0x00, 0x10 }, Row.Offered);
 
     EXPECT_EQ (Result.Status, Row.Status);
     EXPECT_EQ (Result.Response, Row.Delivered);
-    EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ { 0x29, 0x11, 0xFE, 0x00, 0x00, 0x10 } }));
+    EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ { 0x28, 0x11, 0xFE, 0x00, 0x00, 0x10 } }));
     EXPECT_EQ (Bmc.Aborts, 0u);
     EXPECT_EQ (Bmc.Phase (), KcsBmc::Idle);
     EXPECT_FALSE (Bmc.OutputFull ());
@@ -267,12 +267,12 @@ TEST_F (KcsTransportTest, ResponseReachesTheCallerCutCheckedAndCompletionCoded)
 // of following it for ever.
 TEST_F (KcsTransportTest, ResponseThatNeverEndsIsGivenUp)
 {
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  IPMI_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Bmc.Requests.clear ();
   Bmc.Responder = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, Bytes (100000, 0x5A)); };
 
-  Outcome Result = Send (Transport, 0x0A, 1, 0x11, { 0xFE, 0x00, 0x00, 0x10 }, 16);
+  Outcome Result = Send (Transport, 0x0A, 0x11, { 0xFE, 0x00, 0x00, 0x10 }, 16);
 
   EXPECT_TRUE (EFI_ERROR (Result.Status));
   EXPECT_TRUE (Result.Response.empty ());
@@ -359,7 +359,7 @@ using KcsTimeoutTest = KcsTableTest<TimeoutCase>;
 TEST_P (KcsTimeoutTest, GivesUpWithinTheWaitBoundsAndTheBudget)
 {
   const TimeoutCase            &Row       = GetParam ();
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  IPMI_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Row.Fault (Bmc);
 
@@ -431,7 +431,7 @@ using KcsErrorStateTest = KcsTableTest<ErrorCase>;
 TEST_P (KcsErrorStateTest, ErrorExitRecoversAndTheRequestIsRetried)
 {
   const ErrorCase              &Row       = GetParam ();
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  IPMI_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Bmc.Responder     = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
   Bmc.InjectedError = 0x02;
@@ -507,15 +507,14 @@ TEST_P (KcsLoadTest, InstallsWhatTheInterfaceAndTheBmcAllow)
 
   EXPECT_THAT (DebugCon (), HasSubstr (Row.ResultLine));
   EXPECT_LE (WaitedUs (), kCalibrationUs + kResponseUs + 3 * kByteUs);
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = Installed ();
+  IPMI_PROTOCOL *Transport = Installed ();
   if (!Row.Installed) {
     EXPECT_EQ (Transport, nullptr);
-    EXPECT_THAT (Platform.Boot.HandlesWith (gQuorIpmiTransportProtocolGuid), IsEmpty ());
+    EXPECT_THAT (Platform.Boot.HandlesWith (gIpmiProtocolGuid), IsEmpty ());
     EXPECT_EQ (KcsWrites (), "") << "nothing written to an absent interface";
     return;
   }
   ASSERT_NE (Transport, nullptr);
-  EXPECT_EQ (Transport->Revision, (UINT64)QUOR_IPMI_TRANSPORT_PROTOCOL_REVISION);
   EXPECT_THAT (KcsWrites (), HasSubstr ("C61 D18 C62 D01")) << "Get Device ID sent at load";
 
   Bmc.Responder = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x42 }); };
@@ -523,7 +522,7 @@ TEST_P (KcsLoadTest, InstallsWhatTheInterfaceAndTheBmcAllow)
   Mark ();
   for (UINT8 Command : { 0x01, 0x04 }) {
     SCOPED_TRACE (Command);
-    Outcome Result = Send (Transport, 0x06, 0, Command, { 0x00 }, 8);
+    Outcome Result = Send (Transport, 0x06, Command, { 0x00 }, 8);
     if (Row.BmcPresent) {
       EXPECT_EQ (Result.Status, EFI_SUCCESS);
       EXPECT_EQ (Result.Response, (Bytes{ 0x00, 0x42 }));
@@ -573,7 +572,7 @@ using KcsExitStepTest = KcsTableTest<ExitStepCase>;
 TEST_P (KcsExitStepTest, FailedErrorExitTryIsFollowedByAnother)
 {
   const ExitStepCase           &Row       = GetParam ();
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  IPMI_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Bmc.Responder   = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
   Bmc.ErrorIn     = 1;
@@ -600,7 +599,7 @@ KCS_TABLE (KcsExitStepTest, kExitStepCases);
 // for does not stretch a wait a hundredfold.
 TEST_F (KcsTransportTest, WaitsAreBoundedInElapsedTimeWhenStallRunsLong)
 {
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  IPMI_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   auto Advance          = Platform.Boot.OnStall;
   Platform.Boot.OnStall = [&] (UINTN Microseconds) {
@@ -634,7 +633,7 @@ TEST_F (KcsTransportTest, BmcAbsentAtLoadIsProbedAgainAfterTheBackOffAndUsed)
 {
   Bmc.Responder = [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); };
   ASSERT_EQ (Load (), EFI_SUCCESS);
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = Installed ();
+  IPMI_PROTOCOL *Transport = Installed ();
   ASSERT_NE (Transport, nullptr);
   Bmc.Responder = AnswerDeviceIdThen42;
   Bmc.Requests.clear ();
@@ -657,13 +656,35 @@ TEST_F (KcsTransportTest, BmcAbsentAtLoadIsProbedAgainAfterTheBackOffAndUsed)
   EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ kFaultRequest })) << "present again: no more probes";
 }
 
+// The probe of a BMC that was silent and the request after it share one transaction
+// budget: a BMC slow to answer both costs the caller one budget, not two.
+TEST_F (KcsTransportTest, ProbeAndRequestAfterItShareOneBudget)
+{
+  Bmc.Responder = [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); };
+  ASSERT_EQ (Load (), EFI_SUCCESS);
+  IPMI_PROTOCOL *Transport = Installed ();
+  ASSERT_NE (Transport, nullptr);
+  Bmc.Responder       = AnswerDeviceIdThen42;
+  Bmc.ResponseDelayNs = 4000000 * kNsPerUs;
+  Bmc.Requests.clear ();
+  Platform.Bus.Advance (1000000 * kNsPerUs);
+
+  Mark ();
+  Outcome Result = SendFaultRequest (Transport);
+
+  EXPECT_EQ (Result.Status, EFI_TIMEOUT) << "the request's wait is what the probe left of the budget";
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ kGetDeviceId, kFaultRequest }));
+  EXPECT_GE (ElapsedUs (), kBudgetUs);
+  EXPECT_LE (ElapsedUs (), kBudgetUs + kBetweenWaitsUs);
+}
+
 // A BMC that stays away is probed at most once a second at first, then half as
 // often after each failed probe, never less often than once every 32 s.
 TEST_F (KcsTransportTest, ProbesOfASilentBmcBackOffUpTo32Seconds)
 {
   Bmc.Responder = [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); };
   ASSERT_EQ (Load (), EFI_SUCCESS);
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = Installed ();
+  IPMI_PROTOCOL *Transport = Installed ();
   ASSERT_NE (Transport, nullptr);
 
   constexpr UINT64    kStepUs    = 100000;
@@ -694,7 +715,7 @@ TEST_F (KcsTransportTest, ProbesOfASilentBmcBackOffUpTo32Seconds)
 // callers; after the back-off a probe finds it back.
 TEST_F (KcsTransportTest, BmcThatLeftARequestUnansweredIsProbedBeforeItIsUsedAgain)
 {
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  IPMI_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Bmc.WithholdResponse = true;
   EXPECT_EQ (SendFaultRequest (Transport).Status, EFI_TIMEOUT);
@@ -716,31 +737,30 @@ TEST_F (KcsTransportTest, BmcThatLeftARequestUnansweredIsProbedBeforeItIsUsedAga
 
 TEST_F (KcsTransportTest, InvalidParametersAreRefusedWithoutTouchingTheInterface)
 {
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  IPMI_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   UINT8 Request[1]  = { 0x00 };
   UINT8 Response[8] = {};
   struct Case {
     const char *Name;
     UINT8       NetFn;
-    UINT8       Lun;
     UINT8      *RequestData;
-    UINT8       RequestSize;
+    UINT32      RequestSize;
     UINT8      *ResponseData;
     bool        SizeGiven;
   };
   const Case Cases[] = {
-    { "NetFn beyond six bits", 0x40, 0, nullptr, 0, Response, true },
-    { "LUN beyond two bits", 0x06, 4, nullptr, 0, Response, true },
-    { "request size without data", 0x06, 0, nullptr, 1, Response, true },
-    { "no response buffer", 0x06, 0, Request, 1, nullptr, true },
-    { "no response size", 0x06, 0, Request, 1, Response, false },
+    { "NetFn beyond six bits", 0x40, nullptr, 0, Response, true },
+    { "request size without data", 0x06, nullptr, 1, Response, true },
+    { "request longer than a message", 0x06, Request, 256, Response, true },
+    { "no response buffer", 0x06, Request, 1, nullptr, true },
+    { "no response size", 0x06, Request, 1, Response, false },
   };
   for (const Case &Row : Cases) {
     SCOPED_TRACE (Row.Name);
-    UINT8 Size = sizeof (Response);
-    EXPECT_EQ (Transport->SendIpmiCommand (Transport, Row.NetFn, Row.Lun, 0x01, Row.RequestData, Row.RequestSize,
-                                           Row.ResponseData, Row.SizeGiven ? &Size : nullptr),
+    UINT32 Size = sizeof (Response);
+    EXPECT_EQ (Transport->IpmiSubmitCommand (Transport, Row.NetFn, 0x01, Row.RequestData, Row.RequestSize,
+                                             Row.ResponseData, Row.SizeGiven ? &Size : nullptr),
                EFI_INVALID_PARAMETER);
   }
   EXPECT_EQ (KcsAccesses (), 0u);
@@ -751,7 +771,7 @@ TEST_F (KcsTransportTest, InvalidParametersAreRefusedWithoutTouchingTheInterface
 // Stall) is turned away instead of interleaving its bytes with the transfer's.
 TEST_F (KcsTransportTest, CallDuringATransferIsRefused)
 {
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadWithBmc ();
+  IPMI_PROTOCOL *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Bmc.ResponseDelayNs = 200 * kNsPerUs;
   Bmc.Responder       = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
@@ -761,7 +781,7 @@ TEST_F (KcsTransportTest, CallDuringATransferIsRefused)
   Platform.Boot.OnStall = [&] (UINTN Microseconds) {
     Advance (Microseconds);
     if (Callbacks++ == 0) {
-      Inner = Send (Transport, 0x06, 0, 0x01, {}, 16);
+      Inner = Send (Transport, 0x06, 0x01, {}, 16);
     }
   };
 
