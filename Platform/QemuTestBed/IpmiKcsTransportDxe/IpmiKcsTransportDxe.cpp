@@ -116,11 +116,11 @@ EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Command, CONST UINT8 *RequestData, UI
     CopyMem (&Request[2], RequestData, RequestSize);
   }
 
-  UINT64     Start     = AsmReadTsc ();
-  EFI_STATUS Status    = Exchange (Request, 2 + (UINTN)RequestSize, Response, &ResponseLength, Budget);
-  *Unanswered          = Status == EFI_TIMEOUT;
-  UINT32 Delivered     = 0;
-  UINT8 CompletionCode = 0;
+  UINT64     Start      = AsmReadTsc ();
+  EFI_STATUS Status     = Exchange (Request, 2 + (UINTN)RequestSize, Response, &ResponseLength, Budget);
+  *Unanswered           = Status == EFI_TIMEOUT;
+  UINT32 Delivered      = 0;
+  UINT8  CompletionCode = 0;
   if (!EFI_ERROR (Status)) {
     if (ResponseLength < 3 || ResponseLength > kMaxMessage) {
       Status = EFI_DEVICE_ERROR;

@@ -31,9 +31,9 @@ struct Submitted {
 // An IPMI stack whose answer each test scripts: the bytes it writes, the size it
 // reports and its status.
 struct ScriptedIpmi {
-  IPMI_PROTOCOL Protocol = { Submit };
+  IPMI_PROTOCOL                                             Protocol = { Submit };
   std::function<EFI_STATUS (UINT8 *Response, UINT32 *Size)> Answer;
-  std::vector<Submitted>                                      Calls;
+  std::vector<Submitted>                                    Calls;
 
   static ScriptedIpmi *Current;
 
@@ -131,8 +131,7 @@ TEST_F (IpmiProtocolTransportTest, StatusTellsWhetherTheCommandWorked)
   };
   const Case Cases[] = {
     { "completion code 0", Answering ({ 0x00, 0x11, 0x22 }), EFI_SUCCESS, { 0x00, 0x11, 0x22 } },
-    { "a warning of the stack with code 0", Answering ({ 0x00, 0x11 }, EFI_WARN_BUFFER_TOO_SMALL),
-      EFI_WARN_BUFFER_TOO_SMALL, { 0x00, 0x11 } },
+    { "a warning of the stack with code 0", Answering ({ 0x00, 0x11 }, EFI_WARN_BUFFER_TOO_SMALL), EFI_WARN_BUFFER_TOO_SMALL, { 0x00, 0x11 } },
     { "invalid command", Answering ({ 0xC1 }), EFI_DEVICE_ERROR, { 0xC1 } },
     { "BMC initialising", Answering ({ 0xD2 }), EFI_NOT_READY, { 0xD2 } },
     { "time-out code", Answering ({ 0xC3 }), EFI_TIMEOUT, { 0xC3 } },
@@ -141,10 +140,8 @@ TEST_F (IpmiProtocolTransportTest, StatusTellsWhetherTheCommandWorked)
     { "stack error", Answering ({}, EFI_NOT_READY), EFI_NOT_READY, {} },
     { "stack error with a response", Answering ({ 0xFF }, EFI_DEVICE_ERROR), EFI_DEVICE_ERROR, { 0xFF } },
     { "stack time-out", Answering ({}, EFI_TIMEOUT), EFI_TIMEOUT, {} },
-    { "longer than the buffer", Answering ({ 0x00, 1, 2, 3, 4, 5, 6, 7 }), EFI_BUFFER_TOO_SMALL,
-      { 0x00, 1, 2, 3, 4, 5 } },
-    { "stack refuses the size", Answering ({ 0x00, 1, 2, 3, 4, 5, 6, 7 }, EFI_BUFFER_TOO_SMALL),
-      EFI_BUFFER_TOO_SMALL, { 0x00, 1, 2, 3, 4, 5 } },
+    { "longer than the buffer", Answering ({ 0x00, 1, 2, 3, 4, 5, 6, 7 }), EFI_BUFFER_TOO_SMALL, { 0x00, 1, 2, 3, 4, 5 } },
+    { "stack refuses the size", Answering ({ 0x00, 1, 2, 3, 4, 5, 6, 7 }, EFI_BUFFER_TOO_SMALL), EFI_BUFFER_TOO_SMALL, { 0x00, 1, 2, 3, 4, 5 } },
   };
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadOverIpmi ();
   ASSERT_NE (Transport, nullptr);

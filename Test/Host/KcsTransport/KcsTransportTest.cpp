@@ -86,7 +86,7 @@ protected:
     UINT32          Size   = Offered;
     EFI_STATUS      Status = Transport->IpmiSubmitCommand (Transport, NetFn, Command,
                                                       Request.empty () ? nullptr : Request.data (),
-                                                      (UINT32)Request.size (), Buffer.data (), &Size);
+                                                           (UINT32)Request.size (), Buffer.data (), &Size);
     EXPECT_EQ (Buffer[Offered], kUntouched) << "written beyond the offered size";
     EXPECT_LE (Size, Offered);
     return { Status, Bytes (Buffer.begin (), Buffer.begin () + (Size <= Offered ? Size : Offered)) };
@@ -358,8 +358,8 @@ using KcsTimeoutTest = KcsTableTest<TimeoutCase>;
 
 TEST_P (KcsTimeoutTest, GivesUpWithinTheWaitBoundsAndTheBudget)
 {
-  const TimeoutCase            &Row       = GetParam ();
-  IPMI_PROTOCOL *Transport = LoadWithBmc ();
+  const TimeoutCase &Row       = GetParam ();
+  IPMI_PROTOCOL     *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Row.Fault (Bmc);
 
@@ -430,8 +430,8 @@ using KcsErrorStateTest = KcsTableTest<ErrorCase>;
 
 TEST_P (KcsErrorStateTest, ErrorExitRecoversAndTheRequestIsRetried)
 {
-  const ErrorCase              &Row       = GetParam ();
-  IPMI_PROTOCOL *Transport = LoadWithBmc ();
+  const ErrorCase &Row       = GetParam ();
+  IPMI_PROTOCOL   *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Bmc.Responder     = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
   Bmc.InjectedError = 0x02;
@@ -571,8 +571,8 @@ using KcsExitStepTest = KcsTableTest<ExitStepCase>;
 
 TEST_P (KcsExitStepTest, FailedErrorExitTryIsFollowedByAnother)
 {
-  const ExitStepCase           &Row       = GetParam ();
-  IPMI_PROTOCOL *Transport = LoadWithBmc ();
+  const ExitStepCase &Row       = GetParam ();
+  IPMI_PROTOCOL      *Transport = LoadWithBmc ();
   ASSERT_NE (Transport, nullptr);
   Bmc.Responder   = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x55 }); };
   Bmc.ErrorIn     = 1;
