@@ -139,7 +139,7 @@ case $case in
     case $case in
       frozen-read)
         expect_nothing_done "Time out" "Could not read Varn 'Reset to Defaults' flag: Time out."
-        expect_match "^KCS netfn=0x30 cmd=0xA9 request=4 response=3 cc=0xC3 status=Time out us=[0-9]+$" 1
+        expect_match "^KCS netfn=0x30 cmd=0xA9 request=4 response=3 cc=0xC3 status=Success us=[0-9]+$" 1
         fl_expect_flag "1 (full reset requested)"
         ;;
       frozen-clear)

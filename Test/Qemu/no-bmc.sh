@@ -19,11 +19,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 mode=${2:?usage: $0 IMAGE_DIR kcs-no-bmc|no-kcs|hung-bmc [PLUGIN]}
 TB_NAME=no-bmc-$mode
 tb_setup "$1" "${3:-}"
-tb_require_images IpmiKcsTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi
+tb_require_images IpmiKcsTransportDxe.efi IpmiProtocolTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi
 
 tb_plan <<'PLAN'
 int3-counter
 load IpmiKcsTransportDxe.efi
+load IpmiProtocolTransportDxe.efi
 load QuorIpmiResetToDefaultsDxe.efi
 run ResetToDefaultsConsumer.efi time flag reset
 PLAN

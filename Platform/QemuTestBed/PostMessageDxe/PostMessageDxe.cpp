@@ -20,7 +20,7 @@ extern "C" {
 #include <Library/UefiRuntimeServicesTableLib.h>
 #include <IndustryStandard/IpmiNetFnStorage.h>
 #include <Protocol/PostMessage.h>
-#include <Protocol/QuorIpmiTransport.h>
+#include <Protocol/IpmiProtocol.h>
 }
 
 namespace {
@@ -48,9 +48,8 @@ constexpr UINT8  kSelRecordSize         = 16;
 // outcome stays that of the catalogue and the log.
 VOID ForwardToSel (UINT32 MessageType, UINT32 MessageNumber, UINT8 MessageAttribute)
 {
-  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = nullptr;
-  if (EFI_ERROR (gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport)) ||
-      (Transport == nullptr)) {
+  IPMI_PROTOCOL *Ipmi = nullptr;
+  if (EFI_ERROR (gBS->LocateProtocol (&gIpmiProtocolGuid, nullptr, (VOID **)&Ipmi)) || (Ipmi == nullptr)) {
     TestBedLog ("POSTMSG sel number=%u skipped: no IPMI transport", MessageNumber);
     return;
   }
@@ -63,9 +62,9 @@ VOID ForwardToSel (UINT32 MessageType, UINT32 MessageNumber, UINT8 MessageAttrib
     (UINT8)MessageType, MessageAttribute
   };
   UINT8      Response[3]  = { 0xFF, 0x00, 0x00 };
-  UINT8      ResponseSize = sizeof (Response);
-  EFI_STATUS Status       = Transport->SendIpmiCommand (Transport, IPMI_NETFN_STORAGE, 0, IPMI_STORAGE_ADD_SEL_ENTRY, Record,
-                                                        sizeof (Record), Response, &ResponseSize);
+  UINT32     ResponseSize = sizeof (Response);
+  EFI_STATUS Status = Ipmi->IpmiSubmitCommand (Ipmi, IPMI_NETFN_STORAGE, IPMI_STORAGE_ADD_SEL_ENTRY, Record, sizeof (Record),
+                                               Response, &ResponseSize);
   if (EFI_ERROR (Status) || (ResponseSize < 1) || (Response[0] != 0x00)) {
     TestBedLog ("POSTMSG sel number=%u failed status=%r cc=0x%02x", MessageNumber, Status,
                 (ResponseSize >= 1) ? (UINT32)Response[0] : 0xFFu);
