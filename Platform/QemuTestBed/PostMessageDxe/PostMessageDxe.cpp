@@ -63,8 +63,8 @@ VOID ForwardToSel (UINT32 MessageType, UINT32 MessageNumber, UINT8 MessageAttrib
   };
   UINT8      Response[3]  = { 0xFF, 0x00, 0x00 };
   UINT32     ResponseSize = sizeof (Response);
-  EFI_STATUS Status = Ipmi->IpmiSubmitCommand (Ipmi, IPMI_NETFN_STORAGE, IPMI_STORAGE_ADD_SEL_ENTRY, Record, sizeof (Record),
-                                               Response, &ResponseSize);
+  EFI_STATUS Status       = Ipmi->IpmiSubmitCommand (Ipmi, IPMI_NETFN_STORAGE, IPMI_STORAGE_ADD_SEL_ENTRY, Record, sizeof (Record),
+                                                     Response, &ResponseSize);
   if (EFI_ERROR (Status) || (ResponseSize < 1) || (Response[0] != 0x00)) {
     TestBedLog ("POSTMSG sel number=%u failed status=%r cc=0x%02x", MessageNumber, Status,
                 (ResponseSize >= 1) ? (UINT32)Response[0] : 0xFFu);
