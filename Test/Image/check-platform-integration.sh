@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# A platform of someone else's takes the driver: a platform DSC made of the usual
-# MdePkg library instances and the lines the README tells a platform to add, built
-# with a stock EDK2 tree in a workspace of its own. The driver must build, link the
-# package's diagnostics (its assertion texts are in the image) and run its library
-# constructors in the order the image needs.
+# A platform engineer takes the driver into stock OVMF by docs/Integration.md alone:
+# the steps and the DSC and FDF lines are read out of the document and run as they
+# stand, in a workspace of their own, on a copy of the EDK2 tree's OvmfPkgX64.dsc and
+# .fdf (OVMF's own instances of every class the driver does not bring itself, its
+# PciLib included). The build must give the driver its constructors in the order its
+# diagnostics need with nothing of the platform's ahead of the table libraries; the
+# image, booted against the BMC simulator with a full reset requested, must carry it
+# out once and boot quietly the second time; the document's flash scenario must pass
+# on it.
 #   check-platform-integration.sh SOURCE_DIR
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
@@ -11,82 +15,146 @@
 set -u
 source_dir=$(cd "$1" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
+doc=$source_dir/docs/Integration.md
 
-edk2=$("$source_dir/scripts/install-edk2" | tail -n 1)
+# check, and its command's status for what depends on it.
+step () {  # step NAME COMMAND...
+  local status=0
+  "${@:2}" || status=$?
+  check "$1" test "$status" = 0
+  return "$status"
+}
+
+EDK2=$("$source_dir/scripts/install-edk2" | tail -n 1)
+QUOR=$source_dir
+export EDK2 QUOR
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/PlatformPkg" "$work/Conf"
-ln -s "$source_dir" "$work/QuorIpmiResetToDefaultsPkg"
 
-# The README's DSC lines: the fenced block after "Add to the platform DSC".
-readme_lines=$(awk '/^Add to the platform DSC/ { found = 1 } found && /^```/ { if (inside) exit; inside = 1; next } inside' \
-  "$source_dir/README.md")
-check "the README shows the platform DSC lines" test -n "$readme_lines"
-
-cat >"$work/PlatformPkg/Platform.dsc" <<EOF
-[Defines]
-  PLATFORM_NAME           = Platform
-  PLATFORM_GUID           = 9DC9F6A3-1DCE-44BA-AE95-8C26558F0A5B
-  PLATFORM_VERSION        = 1.0
-  DSC_SPECIFICATION       = 0x00010005
-  SUPPORTED_ARCHITECTURES = X64
-  BUILD_TARGETS           = DEBUG|RELEASE
-  SKUID_IDENTIFIER        = DEFAULT
-  OUTPUT_DIRECTORY        = Build/Platform
-
-[LibraryClasses]
-  UefiDriverEntryPoint|MdePkg/Library/UefiDriverEntryPoint/UefiDriverEntryPoint.inf
-  UefiBootServicesTableLib|MdePkg/Library/UefiBootServicesTableLib/UefiBootServicesTableLib.inf
-  UefiRuntimeServicesTableLib|MdePkg/Library/UefiRuntimeServicesTableLib/UefiRuntimeServicesTableLib.inf
-  MemoryAllocationLib|MdePkg/Library/UefiMemoryAllocationLib/UefiMemoryAllocationLib.inf
-  BaseLib|MdePkg/Library/BaseLib/BaseLib.inf
-  BaseMemoryLib|MdePkg/Library/BaseMemoryLib/BaseMemoryLib.inf
-  PrintLib|MdePkg/Library/BasePrintLib/BasePrintLib.inf
-  DevicePathLib|MdePkg/Library/UefiDevicePathLib/UefiDevicePathLib.inf
-  IoLib|MdePkg/Library/BaseIoLibIntrinsic/BaseIoLibIntrinsic.inf
-  PciLib|MdePkg/Library/BasePciLibCf8/BasePciLibCf8.inf
-  PciCf8Lib|MdePkg/Library/BasePciCf8Lib/BasePciCf8Lib.inf
-  PcdLib|MdePkg/Library/BasePcdLibNull/BasePcdLibNull.inf
-  RegisterFilterLib|MdePkg/Library/RegisterFilterLibNull/RegisterFilterLibNull.inf
-  DebugLib|MdePkg/Library/BaseDebugLibNull/BaseDebugLibNull.inf
-
-$readme_lines
-EOF
-
-# The platform's build, in its workspace with EDK2's stock Conf; appends to the log.
-log=$work/build.log
-for conf in target tools_def build_rule; do cp "$edk2/BaseTools/Conf/$conf.template" "$work/Conf/$conf.txt"; done
-platform_build () {  # platform_build [extra build arguments]
-  (cd "$work" && export WORKSPACE=$work PACKAGES_PATH=$edk2:$work EDK_TOOLS_PATH=$edk2/BaseTools \
-    CONF_PATH=$work/Conf PYTHON_COMMAND=${PYTHON_COMMAND:-/usr/bin/python3} CLANG_BIN=${CLANG_BIN:-/usr/bin/} \
-    NASM_PREFIX=${NASM_PREFIX:-/usr/bin/} PATH=$edk2/BaseTools/BinWrappers/PosixLike:$PATH &&
-    build -p PlatformPkg/Platform.dsc -a X64 -t CLANGPDB -b DEBUG -n "$(nproc)" "$@") >>"$log" 2>&1
+# The fenced blocks that follow the marker <!-- NAME --> in the document, one after
+# the other.
+doc_blocks () {
+  awk -v marker="<!-- $1 -->" '
+    $0 == marker { wanted = 1; next }
+    wanted && /^```/ { if (inside) { inside = 0; wanted = 0 } else inside = 1; next }
+    inside { print }' "$doc"
 }
-if platform_build; then
-  image=$work/Build/Platform/DEBUG_CLANGPDB/X64/QuorIpmiResetToDefaultsDxe.efi
-  check "the platform build makes the driver, an EFI boot service driver" \
-    bash -c "file '$image' | grep -q 'EFI boot service driver'"
-  check "the driver carries its own assertion reports" bash -c "strings -a '$image' | grep -qF 'ASSERT [%a] %a(%d): %a'"
-  autogen=$(find "$work/Build/Platform" -path '*QuorIpmiResetToDefaultsDxe/DEBUG/AutoGen.c' | head -n 1)
-  order=$(sed -n '/^ProcessLibraryConstructorList/,/^}/s/^ *Status = \([A-Za-z]*\) .*/\1/p' "$autogen" | tr '\n' ' ')
-  check "constructors in the platform's build: $order" test "$order" = \
-    "DebugLevelConstructor DebugSerialPortLibConstructor UefiBootServicesTableLibConstructor UefiRuntimeServicesTableLibConstructor "
 
-  # A platform whose assertion reports end in the dead loop (0x2F: no breakpoint) gets
-  # the driver's marked loop, not BaseLib's plain one: loop mark to port 0xE8, a spin
-  # on the counter, end mark.
-  if platform_build --pcd gEfiMdePkgTokenSpaceGuid.PcdDebugPropertyMask=0x2F; then
-    dll=$(find "$work/Build/Platform" -name QuorIpmiResetToDefaultsDxe.dll | head -n 1)
-    check "with mask 0x2F the image holds the marked dead loop" bash -c \
-      "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C6F6F70' | grep -q 'outl'"
-    check "with mask 0x2F the image writes the dead loop's end mark" bash -c \
-      "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C456E64' | grep -q 'outl'"
-  else
-    check "the platform build with mask 0x2F succeeds" false
-  fi
-else
-  grep -E ': error|error [0-9A-F]{4,}:' "$log" | head -n 20
-  check "the platform build succeeds" false
+# Runs the document's shell block NAME in the workspace; its output goes to LOG.
+run_block () {  # run_block NAME LOG
+  local text
+  text=$(doc_blocks "sh: $1")
+  [[ -n $text ]] || { echo "docs/Integration.md has no '<!-- sh: $1 -->' block" >>"$2"; return 1; }
+  (cd "$work" && bash -euo pipefail -c "$text") >>"$2" 2>&1
+}
+
+# Constructors of AutoGen.c (one name a line, in call order) that run before the
+# table libraries have filled gBS: the driver's own two first, in their order, then
+# only platform constructors known to need no boot service. Prints what is wrong;
+# empty when all is well.
+#   DxeCcProbeLibConstructor  OvmfPkg's CcProbeLib under OVMF's IoLib: reads the
+#                             guest type from the work area at a fixed address
+constructor_faults () {  # constructor_faults FILE_OF_NAMES
+  awk -v safe="DxeCcProbeLibConstructor" '
+    BEGIN { split(safe, list, " "); for (i in list) known[list[i]] = 1 }
+    $0 == "UefiBootServicesTableLibConstructor" { tables = 1 }
+    !tables { before[n++] = $0 }
+    END {
+      if (!tables) { print "UefiBootServicesTableLibConstructor is not in the list"; exit }
+      if (before[0] != "DebugLevelConstructor" || before[1] != "DebugSerialPortLibConstructor")
+        print "the driver'\''s constructors do not come first: \"" before[0] " " before[1] "\", wanted \"DebugLevelConstructor DebugSerialPortLibConstructor\""
+      for (i = 0; i < n; i++)
+        if (before[i] != "DebugLevelConstructor" && before[i] != "DebugSerialPortLibConstructor" && !(before[i] in known))
+          print before[i] " runs before UefiBootServicesTableLibConstructor: a class the driver'\''s load-time chain consumes is mapped to an instance whose constructor may need boot services before gBS is set; map it to one without (or, if it needs none, name it in this check'\''s list)"
+    }' "$1"
+}
+
+# The checker itself, on the order that crashed OVMF: its PciLib's constructor ahead.
+printf '%s\n' DebugLevelConstructor DxePciLibI440FxQ35Constructor DebugSerialPortLibConstructor \
+  UefiBootServicesTableLibConstructor >"$work/bad-order.txt"
+check "a platform constructor ahead of the table libraries is named" \
+  bash -c "$(declare -f constructor_faults); constructor_faults '$work/bad-order.txt' | grep -q '^DxePciLibI440FxQ35Constructor runs before UefiBootServicesTableLibConstructor'"
+
+log=$work/steps.log
+check "step 1: the workspace and the copy of OVMF's platform" run_block platform "$log"
+# The steps are one terminal session: what step 1 exported stays for the others.
+export WORKSPACE=$work
+dsc=$work/QuorOvmfPkg/OvmfPkgX64.dsc
+fdf=$work/QuorOvmfPkg/OvmfPkgX64.fdf
+
+# Step 2: the document's lines, every platform's and the test bed's.
+dsc_lines=$(doc_blocks "dsc: every platform"; doc_blocks "dsc: test bed")
+fdf_lines=$(doc_blocks "fdf: every platform"; doc_blocks "fdf: test bed")
+check "the document gives DSC and FDF lines" test -n "$dsc_lines" -a -n "$fdf_lines"
+printf '%s\n' "$dsc_lines" "$fdf_lines" >"$work/doc-lines.txt"
+check "the document's lines name no macro of the test bed's own build" bash -c "! grep -q '\$(QUOR_' '$work/doc-lines.txt'"
+if [[ -f $dsc && -f $fdf ]]; then
+  printf '\n%s\n' "$dsc_lines" >>"$dsc"
+  printf '%s\n' "$fdf_lines" >"$work/fdf-lines.txt"
+  # At the end of [FV.DXEFV]: before the next section's header.
+  awk -v lines="$work/fdf-lines.txt" '
+    /^\[/ && dxe { while ((getline l < lines) > 0) print l; dxe = 0 }
+    /^\[FV\.DXEFV\]/ { dxe = 1 }
+    { print }' "$fdf" >"$fdf.new" && mv "$fdf.new" "$fdf"
+  check "the FDF lines stand in [FV.DXEFV]" bash -c \
+    "awk '/^\\[FV\\.DXEFV\\]/ { on = 1; next } /^\\[/ { on = 0 } on' '$fdf' | grep -qF 'QuorIpmiResetToDefaultsDxe.inf'"
 fi
 
+build_log=$work/build.log
+if step "step 3: the document's build of stock OVMF with its lines" run_block build "$build_log"; then
+  built=$work/Build/OvmfX64/DEBUG_CLANGPDB
+  image=$built/X64/QuorIpmiResetToDefaultsDxe.efi
+  check "the driver is built, an EFI boot service driver" bash -c "file '$image' | grep -q 'EFI boot service driver'"
+  check "the driver carries its own assertion reports" bash -c "strings -a '$image' | grep -qF 'ASSERT [%a] %a(%d): %a'"
+  check "the transport over IPMI_PROTOCOL is built" test -f "$built/X64/IpmiProtocolTransportDxe.efi"
+  echo "driver size in stock OVMF (DEBUG): $(stat -c %s "$image") bytes"
+  autogen=$(find "$built" -path '*QuorIpmiResetToDefaultsDxe/DEBUG/AutoGen.c' | head -n 1)
+  sed -n '/^ProcessLibraryConstructorList/,/^}/s/^ *Status = \([A-Za-z0-9_]*\) .*/\1/p' "$autogen" >"$work/order.txt"
+  faults=$(constructor_faults "$work/order.txt")
+  [[ -z $faults ]] || echo "$faults"
+  check "constructors with OVMF's instances: $(tr '\n' ' ' <"$work/order.txt")" test -z "$faults"
+  check "OVMF's own PciLib instance is the platform's" grep -q 'PciLib|OvmfPkg/Library/DxePciLibI440FxQ35' "$dsc"
+
+  # Steps 4 to 6 in one shell, as a user pastes them: a request, the boot, the
+  # outcome. QEMU runs as the document has it, with the console in a file; the
+  # second boot ends in OVMF's shell once the reset was carried out, and the VM is
+  # stopped there, as the user would quit it.
+  console=$work/console.log
+  outcome=$work/outcome.log
+  watched_qemu=$(cat <<'WATCH'
+trap '[[ -n ${BMC:-} ]] && "$QUOR/scripts/bmc-sim" stop "$BMC" >/dev/null 2>&1 || true' EXIT
+qemu-system-x86_64 () {
+  command qemu-system-x86_64 "$@" </dev/null >console.log 2>&1 &
+  local vm=$! second
+  for second in $(seq 1 240); do
+    awk '/Rebooting \.\.\./ { after = 1 } after && /Shell>/ { found = 1 } END { exit !found }' console.log && break
+    kill -0 "$vm" 2>/dev/null || break
+    sleep 1
+  done
+  kill "$vm" 2>/dev/null
+  wait "$vm" 2>/dev/null
+  return 0
+}
+WATCH
+)
+  steps=$(printf '%s\n' "$watched_qemu" "$(doc_blocks 'sh: bmc')" "$(doc_blocks 'sh: boot')" "$(doc_blocks 'sh: outcome')")
+  check "steps 4 to 6: the BMC simulator, a full reset asked, the boot, the outcome" \
+    bash -c "cd '$work' && bash -euo pipefail -c \"\$1\" >'$outcome' 2>&1" _ "$steps"
+  check "the first boot carries the reset out once" test "$(grep -ac 'Rebooting \.\.\.' "$console")" = 1
+  check "the second boot goes on to OVMF's shell" bash -c \
+    "awk '/Rebooting \\.\\.\\./ { after = 1 } after && /Shell>/ { found = 1 } END { exit !found }' '$console'"
+  check "the BMC's flag is back to 0" grep -q '^BMC reset-to-defaults flag: 0 ' "$outcome"
+  check "the BMC's SEL holds POST message 137" grep -q 'POST message 137 ' "$outcome"
+
+  check "the document's flash scenario passes on the image" run_block scenario "$work/scenario.log"
+else
+  grep -E ': error|error [0-9A-F]{4,}:' "$build_log" | head -n 20
+  tail -n 5 "$build_log"
+fi
+
+if [[ $failed -ne 0 ]]; then
+  for file in "$log" "$work/outcome.log" "$work/scenario.log"; do
+    [[ -f $file ]] && { echo "--- ${file##*/}"; tail -n 25 "$file"; }
+  done
+fi
 check_summary
