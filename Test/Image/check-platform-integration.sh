@@ -40,11 +40,15 @@ doc_blocks () {
     inside { print }' "$doc"
 }
 
-# Runs the document's shell block NAME in the workspace; its output goes to LOG.
-run_block () {  # run_block NAME LOG
+# Runs the document's shell block NAME in the workspace; its output goes to LOG. With
+# more arguments, the block's last command (its build line) gets them as well.
+run_block () {  # run_block NAME LOG [ARGUMENT...]
   local text
   text=$(doc_blocks "sh: $1")
   [[ -n $text ]] || { echo "docs/Integration.md has no '<!-- sh: $1 -->' block" >>"$2"; return 1; }
+  if [[ $# -gt 2 ]]; then
+    text+=" $(printf '%q ' "${@:3}")"
+  fi
   (cd "$work" && bash -euo pipefail -c "$text") >>"$2" 2>&1
 }
 
@@ -147,6 +151,41 @@ WATCH
   check "the BMC's SEL holds POST message 137" grep -q 'POST message 137 ' "$outcome"
 
   check "the document's flash scenario passes on the image" run_block scenario "$work/scenario.log"
+
+  # A platform whose assertion reports end in the dead loop (0x2F: no breakpoint) gets
+  # the driver's marked loop, not BaseLib's plain one: loop mark to port 0xE8, a spin
+  # on the counter, end mark. A small platform of MdePkg's usual instances and the
+  # document's lines for every platform builds the driver with that mask.
+  mkdir -p "$work/MaskPkg"
+  {
+    printf '%s\n' '[Defines]' '  PLATFORM_NAME           = Mask' \
+      '  PLATFORM_GUID           = 9DC9F6A3-1DCE-44BA-AE95-8C26558F0A5B' '  PLATFORM_VERSION        = 1.0' \
+      '  DSC_SPECIFICATION       = 0x00010005' '  SUPPORTED_ARCHITECTURES = X64' '  BUILD_TARGETS           = DEBUG|RELEASE' \
+      '  SKUID_IDENTIFIER        = DEFAULT' '  OUTPUT_DIRECTORY        = Build/Mask' '' '[LibraryClasses]'
+    for entry in UefiDriverEntryPoint/UefiDriverEntryPoint UefiBootServicesTableLib/UefiBootServicesTableLib \
+      UefiRuntimeServicesTableLib/UefiRuntimeServicesTableLib MemoryAllocationLib:UefiMemoryAllocationLib/UefiMemoryAllocationLib \
+      BaseLib/BaseLib BaseMemoryLib/BaseMemoryLib PrintLib:BasePrintLib/BasePrintLib DevicePathLib:UefiDevicePathLib/UefiDevicePathLib \
+      IoLib:BaseIoLibIntrinsic/BaseIoLibIntrinsic PciCf8Lib:BasePciCf8Lib/BasePciCf8Lib PcdLib:BasePcdLibNull/BasePcdLibNull \
+      RegisterFilterLib:RegisterFilterLibNull/RegisterFilterLibNull DebugLib:BaseDebugLibNull/BaseDebugLibNull; do
+      class=${entry%%[:/]*} path=${entry#*:}
+      echo "  $class|MdePkg/Library/$path.inf"
+    done
+    doc_blocks "dsc: every platform"
+  } >"$work/MaskPkg/Mask.dsc"
+  if step "a platform with mask 0x2F builds the driver" bash -c \
+    'cd "$1" && export PATH=$EDK2/BaseTools/BinWrappers/PosixLike:$PATH PACKAGES_PATH=$EDK2:$WORKSPACE \
+       EDK_TOOLS_PATH=$EDK2/BaseTools CONF_PATH=$WORKSPACE/Conf PYTHON_COMMAND=/usr/bin/python3 CLANG_BIN=/usr/bin/ \
+       NASM_PREFIX=/usr/bin/ && build -p MaskPkg/Mask.dsc -a X64 -t CLANGPDB -b DEBUG -n "$(nproc)" \
+       -m QuorIpmiResetToDefaultsPkg/Feature/QuorIpmiResetToDefaultsDxe/QuorIpmiResetToDefaultsDxe.inf \
+       --pcd gEfiMdePkgTokenSpaceGuid.PcdDebugPropertyMask=0x2F >"$1/mask.log" 2>&1' _ "$work"; then
+    dll=$(find "$work/Build/Mask" -name QuorIpmiResetToDefaultsDxe.dll | head -n 1)
+    check "with mask 0x2F the image holds the marked dead loop" bash -c \
+      "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C6F6F70' | grep -q 'outl'"
+    check "with mask 0x2F the image writes the dead loop's end mark" bash -c \
+      "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C456E64' | grep -q 'outl'"
+  else
+    tail -n 20 "$work/mask.log"
+  fi
 else
   grep -E ': error|error [0-9A-F]{4,}:' "$build_log" | head -n 20
   tail -n 5 "$build_log"
