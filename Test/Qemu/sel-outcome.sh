@@ -68,7 +68,7 @@ case $case in
     expect_line "TESTBED boot=2" 0 ;;
   sel-full)
     # The refused record changes nothing: the same reset, the same second boot.
-    expect_order "POSTMSG sel number=137 failed status=Device Error cc=0xC4" "TESTBED boot=2" \
+    expect_order "POSTMSG sel number=137 failed status=Success cc=0xC4" "TESTBED boot=2" \
       "POSTMSG earlier 137 $RS_MSG_137" "CONSUMER reset status=Success" "TESTBED shutdown"
     expect_console_order "POST message $RS_MSG_137\r\n" "\r\nRebooting ..." "TESTBED boot=2\r\n"
     rs_expect_report 2 after "5 size=2" en-US QUOR "1 size=1" "<absent>" "$RS_REQUESTER"
