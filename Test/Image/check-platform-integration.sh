@@ -17,11 +17,11 @@ source_dir=$(cd "$1" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 doc=$source_dir/docs/Integration.md
 
-# check, and its command's status for what depends on it.
+# check with the time the command took, and its status for what depends on it.
 step () {  # step NAME COMMAND...
-  local status=0
+  local status=0 start=$SECONDS
   "${@:2}" || status=$?
-  check "$1" test "$status" = 0
+  check "$1 ($((SECONDS - start)) s)" test "$status" = 0
   return "$status"
 }
 
@@ -80,7 +80,7 @@ check "a platform constructor ahead of the table libraries is named" \
   bash -c "$(declare -f constructor_faults); constructor_faults '$work/bad-order.txt' | grep -q '^DxePciLibI440FxQ35Constructor runs before UefiBootServicesTableLibConstructor'"
 
 log=$work/steps.log
-check "step 1: the workspace and the copy of OVMF's platform" run_block platform "$log"
+step "step 1: the workspace and the copy of OVMF's platform" run_block platform "$log"
 # The steps are one terminal session: what step 1 exported stays for the others.
 export WORKSPACE=$work
 dsc=$work/QuorOvmfPkg/OvmfPkgX64.dsc
@@ -142,7 +142,7 @@ qemu-system-x86_64 () {
 WATCH
 )
   steps=$(printf '%s\n' "$watched_qemu" "$(doc_blocks 'sh: bmc')" "$(doc_blocks 'sh: boot')" "$(doc_blocks 'sh: outcome')")
-  check "steps 4 to 6: the BMC simulator, a full reset asked, the boot, the outcome" \
+  step "steps 4 to 6: the BMC simulator, a full reset asked, the boot, the outcome" \
     bash -c "cd '$work' && bash -euo pipefail -c \"\$1\" >'$outcome' 2>&1" _ "$steps"
   check "the first boot carries the reset out once" test "$(grep -ac 'Rebooting \.\.\.' "$console")" = 1
   check "the second boot goes on to OVMF's shell" bash -c \
@@ -150,7 +150,7 @@ WATCH
   check "the BMC's flag is back to 0" grep -q '^BMC reset-to-defaults flag: 0 ' "$outcome"
   check "the BMC's SEL holds POST message 137" grep -q 'POST message 137 ' "$outcome"
 
-  check "the document's flash scenario passes on the image" run_block scenario "$work/scenario.log"
+  step "the document's flash scenario passes on the image" run_block scenario "$work/scenario.log"
 
   # A platform whose assertion reports end in the dead loop (0x2F: no breakpoint) gets
   # the driver's marked loop, not BaseLib's plain one: loop mark to port 0xE8, a spin
