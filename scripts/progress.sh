@@ -24,7 +24,7 @@ quor_progress() {
   # interrupted run); its sleep holds none of the script's outputs.
   (
     elapsed=0
-    while sleep "$every" </dev/null >/dev/null 2>&1 && kill -0 $$ 2>/dev/null; do
+    while sleep "$every" >/dev/null 2>&1 && kill -0 $$ 2>/dev/null; do
       elapsed=$((elapsed + every))
       echo "$label ... $elapsed s" >&2
     done
