@@ -57,6 +57,10 @@ expect_eq "bmc-request with the login from bmc-sim env" \
 expect_eq "bmc-sim env on a folder without a simulator" "$(mkdir -p "$work/none" && sim env "$work/none" 2>&1; echo "rc=$?")" \
   "bmc-sim: no simulator was started in $work/none: scripts/bmc-sim start $work/none
 rc=1"
+out=$(script -qec "$clone/scripts/bmc-sim env $state" /dev/null 2>&1; echo "rc=$?")
+expect_match "bmc-sim env onto a terminal refuses, the password not shown" "$out" \
+  "bmc-sim: env prints the login for eval, not for the screen: eval \"\$(scripts/bmc-sim env $state)\"*rc=1"
+[[ $out != *"$password"* ]] || bad "bmc-sim env onto a terminal: the password shown" "$out"
 eval "$(sim env "$state")"
 
 # --- the folder by its real path ----------------------------------------------
