@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# README's operator's day, run as a reader pastes it: every command of the code
+# blocks of "The operator's day" in order, in one shell, with only the BMC's folder
+# (/tmp/bmc) and the image folder (build/edk2/DEBUG/images) replaced by the test's.
+# Each command must meet the next expectation of the table below whose pattern
+# matches it; a command without one fails the test, so that a new command in the
+# section needs its expectation here. The asks are alternatives: the flag is
+# withdrawn before each one that a row marks "clear".
+#
+#   readme-operator.sh IMAGE_DIR PLUGIN
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
+tb_setup "$@"
+[[ -n $TB_PLUGIN && -f $TB_PLUGIN ]] || tb_die "BMC plugin not found: '$TB_PLUGIN'"
+export QUOR_BMC_PLUGIN=$TB_PLUGIN TMPDIR=$TB_WORK/tmp
+mkdir -p "$TMPDIR"
+unset QUOR_BMC_USER QUOR_BMC_PASSWORD REQUESTS_CA_BUNDLE
+bmc=$TB_WORK/bmc
+# bmc-sim stop in the clean-up, if the section's own stop was not reached.
+TB_BMC_STATE=$bmc TB_BMC_RUNNING=1
+
+# The commands of the section's code blocks, NUL-separated: lines joined while a
+# line ends in "\", a quote is open or a here-document runs; comment lines between
+# commands (sample output) dropped.
+commands() {
+  /usr/bin/python3 - "$TB_TOP/README.md" <<'PY'
+import re, shlex, sys
+text = open(sys.argv[1]).read()
+section = re.search(r"^## The operator's day.*?(?=^## )", text, re.S | re.M).group(0)
+for block in re.findall(r"^```\n(.*?)^```", section, re.S | re.M):
+    pending, heredoc = [], None
+    for line in block.splitlines():
+        if not pending and (not line.strip() or line.lstrip().startswith("#")):
+            continue
+        pending.append(line)
+        if heredoc:
+            if line == heredoc:
+                heredoc = None
+            else:
+                continue
+        else:
+            m = re.search(r"<<-?'?(\w+)'?", line)
+            if m:
+                heredoc = m.group(1)
+                continue
+        joined = "\n".join(pending)
+        if joined.endswith("\\"):
+            continue
+        try:
+            shlex.split(joined, comments=True)
+        except ValueError:
+            continue
+        sys.stdout.write(joined + "\0")
+        pending = []
+    if pending:
+        sys.exit("unfinished command in README: " + "\n".join(pending))
+PY
+}
+
+# pattern (extended regex on the command as README gives it) | before (clear or -)
+#   | stdin (a variable's value, or -) | stdout (glob) | stderr (glob, empty: none)
+#   | after (the flag N afterwards, or -); no "|" inside a field. Every command must
+# exit 0.
+readarray -t rows <<'ROWS'
+^scripts/bmc-sim start /tmp/bmc |-|-|BMC simulator running: pid *||-
+^eval "\$\(scripts/bmc-sim env /tmp/bmc\)"|-|-|||-
+^scripts/bmc-request /tmp/bmc full |clear|-|BMC reset-to-defaults flag set to 1 (full reset requested)||1
+^scripts/bmc-request /tmp/bmc oem-id |-|-|BMC reset-to-defaults flag set to 2 (OEM-ID defaults requested)||2
+^scripts/bmc-request /tmp/bmc status |-|-|BMC reset-to-defaults flag: 2 (OEM-ID defaults requested)||-
+^scripts/bmc-request /tmp/bmc clear |-|-|BMC reset-to-defaults flag cleared (no request)||0
+^port=\$\(cat /tmp/bmc/redfish.port\)$|-|-|||-
+^export REQUESTS_CA_BUNDLE=/tmp/bmc/redfish-cert.pem |-|-|||-
+^redfishtool .* raw POST /redfish/v1/Systems/1/Bios/Actions/Bios.ResetBios |clear|-|*Base.1.8.Success*||1
+^/usr/bin/python3 -c 'import os, sushy|clear|-|||1
+^vm=\$\(mktemp -d\)$|-|-|||-
+^cat >"\$vm/plan.txt" <<'PLAN'|-|-|||-
+^scripts/run-qemu --images build/edk2/DEBUG/images --plan "\$vm/plan.txt" --out "\$vm/out" --bmc /tmp/bmc$|-|-|run-qemu: exit 0 after *||0
+^grep -E |-|-|TESTBED boot=1*POSTMSG register number=137 *TESTBED boot=2*REPORT OemId=QUOR*||-
+^scripts/bmc-request /tmp/bmc status |-|-|BMC reset-to-defaults flag: 0 (no request)||-
+^scripts/bmc-request /tmp/bmc sel |-|-|SEL 1 20*Z POST message 137 (type 5): *||-
+^IPMI_PASSWORD=.* ipmitool .* sel list$|-|-|*OEM record c0*005155*890000000501*||-
+^IPMI_PASSWORD=.* ipmitool .* sel get 1$|-|-|*Record Type*c0*OEM Defined*890000000501*||-
+^ipmi-sel .* -P$|-|QUOR_BMC_PASSWORD|*OEM defined = 89h 00h 00h 00h 05h 01h*|Password: |-
+^redfishtool .* Systems -I 1 Logs -i SEL -E$|-|-|*"Message": "POST message 137: *"PostMessageNumber": 137*||-
+^scripts/bmc-sim stop /tmp/bmc$|-|-|BMC simulator stopped (pid *)||-
+ROWS
+used=()
+
+flag() { "$TB_TOP/scripts/bmc-request" "$bmc" status 2>&1 | sed -E 's/^BMC reset-to-defaults flag: ([0-9]+) .*/\1/'; }
+
+cd "$TB_TOP" || tb_die "no repository"
+n=0
+while IFS= read -r -d '' command; do
+  n=$((n + 1))
+  row="" index=0
+  for index in "${!rows[@]}"; do
+    [[ -z ${used[$index]:-} ]] || continue
+    if [[ $command =~ ${rows[$index]%%|*} ]]; then
+      row=${rows[$index]}
+      used[index]=1
+      break
+    fi
+  done
+  name="README command $n: ${command%%$'\n'*}"
+  if [[ -z $row ]]; then
+    tb_fail "$name" "no expectation for this command in $0"
+    continue
+  fi
+  IFS='|' read -r _ before input want_out want_err after <<<"$row"
+  [[ $before != clear ]] || "$TB_TOP/scripts/bmc-request" "$bmc" clear >/dev/null 2>&1
+  text=${command//\/tmp\/bmc/$bmc}
+  text=${text//build\/edk2\/DEBUG\/images/$TB_IMAGES}
+  stdin=/dev/null
+  if [[ $input != - ]]; then
+    printf '%s\n' "${!input}" >"$TB_WORK/stdin"
+    stdin=$TB_WORK/stdin
+  fi
+  rc=0
+  eval "$text"$'\n' <"$stdin" >"$TB_WORK/out.$n" 2>"$TB_WORK/err.$n" || rc=$?
+  out=$(<"$TB_WORK/out.$n") err=$(<"$TB_WORK/err.$n")
+  problems=()
+  ((rc == 0)) || problems+=("exit status $rc")
+  # shellcheck disable=SC2053
+  [[ $out == $want_out ]] || problems+=("stdout: $(head -c 600 <<<"$out")" "wanted: $want_out")
+  # shellcheck disable=SC2053
+  [[ $err == $want_err ]] || problems+=("stderr: $(head -c 600 <<<"$err")" "wanted: ${want_err:-nothing}")
+  [[ $after == - || $(flag) == "$after" ]] || problems+=("flag afterwards: $(flag), wanted $after")
+  if ((${#problems[@]} == 0)); then
+    tb_ok "$name"
+  else
+    tb_fail "$name" "${problems[@]}"
+  fi
+done < <(commands)
+expect_eq "README's section gave commands" "$((n > 0))" 1
+for index in "${!rows[@]}"; do
+  [[ -n ${used[$index]:-} ]] || tb_fail "README has no command for the row: ${rows[$index]%%|*}"
+done
+[[ -n ${QUOR_BMC_PASSWORD:-} ]] && tb_ok "the section's eval set the login" || tb_fail "the section's eval set the login"
+tb_done

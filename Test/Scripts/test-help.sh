@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Every script in scripts/ answers --help with its usage on stdout and exit status
+# 0, and does nothing else: run in a copy of the sources as a fresh clone has them
+# (nothing built), with the tools a script would run replaced by stubs that record
+# any call, and with empty home, cache and temporary folders.
+#
+#   test-help.sh SOURCE_DIR
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
+set -uo pipefail
+[[ $# -eq 1 && -d $1/scripts ]] || { echo "usage: $0 SOURCE_DIR" >&2; exit 2; }
+source=$(cd "$1" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quor-script-help.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+ok() { passed=$((passed + 1)); echo "ok   $1"; }
+bad() { failed=$((failed + 1)); echo "FAIL $1"; shift; printf '       %s\n' "$@"; }
+
+# The clone: the tracked and new files of the sources, without build output.
+clone=$work/clone
+mkdir -p "$clone"
+if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$source" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$clone" 2>/dev/null)
+else
+  (cd "$source" && find . -path ./build -prune -o -path ./.git -prune -o -type f -print0 | xargs -0 cp --parents -t "$clone")
+fi
+
+# Stubs for every tool that installs, builds, boots or talks to a BMC.
+stubs=$work/stubs calls=$work/calls.log
+mkdir -p "$stubs"
+for tool in apt-get sudo dpkg dpkg-source make cmake ctest ninja build clang-format git nasm iasl \
+  qemu-system-x86_64 ipmi_sim ipmitool openssl redfishtool curl ipmi-sel timeout flock ss; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$tool" "$calls" >"$stubs/$tool"
+  chmod +x "$stubs/$tool"
+done
+mkdir -p "$work/home" "$work/tmp" "$work/cwd"
+touch "$work/stamp"
+
+mapfile -t scripts < <(find "$clone/scripts" -maxdepth 1 -type f -perm -u+x | sort)
+((${#scripts[@]} > 0)) || bad "scripts found in scripts/"
+for script in "${scripts[@]}"; do
+  name=${script##*/}
+  : >"$calls"
+  rc=0
+  (cd "$work/cwd" && env -u EDK2_PATH -u QUOR_BMC_PLUGIN -u QUOR_BUILD_DIR PATH="$stubs:$PATH" HOME="$work/home" \
+    XDG_CACHE_HOME="$work/home/.cache" QUOR_CACHE="$work/home/cache" TMPDIR="$work/tmp" \
+    "$script" --help) >"$work/out" 2>"$work/err" </dev/null || rc=$?
+  changed=$(find "$clone" "$work/home" "$work/tmp" "$work/cwd" -newer "$work/stamp" -mindepth 1 | sed "s|^$work/||")
+  problems=()
+  ((rc == 0)) || problems+=("exit status $rc")
+  grep -q -- "$name" "$work/out" || problems+=("no usage naming $name on stdout: $(head -c 300 "$work/out")")
+  [[ ! -s $work/err ]] || problems+=("stderr: $(head -c 300 "$work/err")")
+  [[ ! -s $calls ]] || problems+=("ran: $(head -n 3 "$calls" | tr '\n' ';')")
+  [[ -z $changed ]] || problems+=("wrote: $(head -n 3 <<<"$changed" | tr '\n' ' ')")
+  if ((${#problems[@]} == 0)); then
+    ok "$name --help: usage on stdout, exit 0, nothing run or written"
+  else
+    bad "$name --help" "${problems[@]}"
+  fi
+done
+
+echo "$passed passed, $failed failed"
+((failed == 0))
