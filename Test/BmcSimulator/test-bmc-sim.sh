@@ -231,7 +231,7 @@ $( ((EUID == 0)) && echo "bmc-sim's folder, given to another user|chown nobody $
 CASES
 expect_eq "nothing was written through the links" "$(stat -c %s "$work/leak.txt"):$(find "$work/planted" "$work/plain" -mindepth 1 | wc -l)" \
   "0:1"
-if [[ -n $(sim start "$state" 2>&1 | grep "BMC simulator running") ]] && sim stop "$state" >/dev/null 2>&1; then
+if sim start "$state" 2>&1 | grep -q "BMC simulator running" && sim stop "$state" >/dev/null 2>&1; then
   ok "its own folder, as it left it, is taken again"
 else
   bad "its own folder, as it left it, is taken again"

@@ -118,7 +118,9 @@ expect_eq "redfishtool's SEL entries as the README gives it" \
   "POST message 137 OK 137"
 
 # --- stop, as the section's last line says -------------------------------------------
+# shellcheck disable=SC2016 # the command as the README writes it, unexpanded
 stop=$(grep -o 'scripts/bmc-sim stop "$bmc"' README.md | head -n 1)
+# shellcheck disable=SC2016
 expect_eq "the section names the stop command" "$stop" 'scripts/bmc-sim stop "$bmc"'
 eval "$stop" >/dev/null 2>&1
 expect_eq "stop ends both services" "$([[ -e $bmc/pid || -e $bmc/redfish.pid ]] && echo running || echo stopped)" stopped

@@ -56,10 +56,11 @@ MAX_BODY_BYTES = 64 * 1024  # a request body; larger ones get 413 unread
 HANDSHAKE_TIMEOUT_S = 5  # from accept to the end of the TLS handshake
 IDLE_TIMEOUT_S = 30  # each read of a request, and between requests on one connection
 DRAIN_S = 2  # after a refused body: read and drop what the client still sends
-# Failed logins from one client address: each attempt after a failure waits
-# FIRST_DELAY_S, doubled per further failure up to MAX_DELAY_S; a success or
-# FORGET_S without failures starts afresh. Attempts of one client are checked one
-# at a time; one that cannot get its turn within QUEUE_S is answered 503.
+# Failed logins from one client address: the attempt after a failure waits
+# LOGIN_FIRST_DELAY_S, doubled per further failure up to LOGIN_MAX_DELAY_S; a
+# success, or LOGIN_FORGET_S without failures, starts afresh. Attempts of one client
+# are checked one at a time; one that cannot get its turn within LOGIN_QUEUE_S is
+# answered 503. At most LOGIN_MAX_CLIENTS addresses are remembered.
 LOGIN_FIRST_DELAY_S = 0.25
 LOGIN_MAX_DELAY_S = 5.0
 LOGIN_FORGET_S = 900
@@ -69,9 +70,9 @@ LOGIN_MAX_CLIENTS = 4096
 TLS12_CIPHERS = "ECDHE+AESGCM:ECDHE+CHACHA20:!aNULL"
 
 # The reset-to-defaults flag (OEM NetFn 0x30, command 0xA9) and what it means.
-# FLAG_COMPARE_AND_SET is the test-bed BMC's own sub-command: EXPECTED NEW, set
-# only if the flag is EXPECTED, in one step of the BMC.
-FLAG_READ, FLAG_SET, FLAG_COMPARE_AND_SET = "0x17", "0x19", "0xf9"
+# The service sets it with FLAG_COMPARE_AND_SET, the test-bed BMC's own
+# sub-command: EXPECTED NEW, set only if the flag is EXPECTED, in one step of the BMC.
+FLAG_READ, FLAG_COMPARE_AND_SET = "0x17", "0xf9"
 FLAG_FULL = 1
 PENDING = {1: "Full", 2: "OemIdOnly"}
 
@@ -118,9 +119,6 @@ class Bmc:
         if len(answer) < 2 or answer[0] != 0:
             raise BmcError(f"flag not delivered: {answer}")
         return answer[1]
-
-    def set_flag(self, value):
-        self.raw("0x30", "0xa9", FLAG_SET, f"0x{value:02x}", "0", "0")
 
     def compare_and_set_flag(self, expected, value):
         """Sets the flag to value if it is expected; returns (done, flag seen)."""
