@@ -125,7 +125,7 @@ head -c $((MAX_BODY + 1)) "$work/10m" >"$work/max+1"
 expect_eq "a login body of $MAX_BODY bytes is read (blanks: 400), one byte more is not (413)" \
   "$(LOGIN=none RF_PATH=$SESSIONS rf -H 'Content-Type: application/json' --data-binary @"$work/max") $(LOGIN=none RF_PATH=$SESSIONS rf -H 'Content-Type: application/json' --data-binary @"$work/max+1")" \
   "400 413"
-expect_eq "the service still answers on the connection after" "$(RF_PATH=/redfish/v1/Systems/1 rf)" 200
+expect_eq "the service answers the next request" "$(RF_PATH=/redfish/v1/Systems/1 rf)" 200
 
 # --- POST takes application/json only; the parser's refusals are 400 -----------
 clear_flag

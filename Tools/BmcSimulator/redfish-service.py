@@ -603,12 +603,16 @@ class RequestHandler(WSGIRequestHandler):
         super().handle()
 
     def handle_expect_100(self):
-        # A body that will be refused is not asked for.
+        # A body that will be refused is not asked for: no "100 Continue" (neither
+        # here nor in werkzeug's run_wsgi, which sends one for the header too).
         try:
             too_large = int(self.headers.get("Content-Length", "0")) > MAX_BODY_BYTES
         except ValueError:
             too_large = False
-        return True if too_large else super().handle_expect_100()
+        if too_large:
+            del self.headers["Expect"]
+            return True
+        return super().handle_expect_100()
 
     def finish(self):
         # After a refused body, what the client still sends is read and dropped for
