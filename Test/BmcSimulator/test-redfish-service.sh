@@ -118,6 +118,7 @@ expect_eq "three 10 MiB login bodies at once (length, chunked, sent whole): 413 
   "$(cat "$work/big1") $(cat "$work/big2") $(cat "$work/big3")" "413 413 413 Base.1.8.GeneralError"
 expect_true "the service did not grow with them" "VmRSS $before KiB before, $after KiB after" \
   test $((after - before)) -lt 4096
+echo "       (VmRSS $before KiB before, $after KiB after)"
 expect_eq "a 10 MiB body with a wrong password: 413, not looked at further" \
   "$(PASSWORD=wrong RF_PATH=$RESET rf -H 'Content-Type: application/json' --data-binary @"$work/10m")" 413
 head -c "$MAX_BODY" "$work/10m" >"$work/max"
@@ -240,6 +241,7 @@ wait
 parallel=$((($(now) - start) / 1000))
 expect_true "three parallel guesses after a failure wait in turn (0.25 + 0.5 + 1 s)" \
   "$parallel ms; $(cat "$work"/parallel?)" test "$parallel" -ge 1600 -a "$(cat "$work"/parallel?)" = 401401401
+echo "       (first guess $first ms, the next four $four ms, three in parallel $parallel ms)"
 
 # --- TLS: a leaf certificate, forward-secret AEAD suites only -------------------
 expect_eq "the certificate is a server's leaf for 127.0.0.1" \
