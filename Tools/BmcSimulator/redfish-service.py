@@ -25,6 +25,7 @@
 import argparse
 import datetime
 import hmac
+import io
 import json as stdjson
 import os
 import signal
@@ -277,19 +278,30 @@ class BodyTooLarge(Exception):
 
 
 def read_body():
-    """The request body, read only up to MAX_BODY_BYTES (chunked or not)."""
+    """The request body, read only up to MAX_BODY_BYTES (by Content-Length or
+    chunked). What was read is put back as the request's input, so that
+    request.get_data() and get_json() see it as usual."""
+    environ = request.environ
     length = request.content_length
     if length is not None and length > MAX_BODY_BYTES:
         raise BodyTooLarge()
-    stream, chunks, total = request.stream, [], 0
-    while True:
-        chunk = stream.read(min(65536, MAX_BODY_BYTES + 1 - total))
+    chunked = bool(environ.get("wsgi.input_terminated"))
+    remaining = MAX_BODY_BYTES + 1 if chunked else (length or 0)
+    stream, chunks, total = environ["wsgi.input"], [], 0
+    while remaining > 0:
+        chunk = stream.read(min(65536, remaining))
         if not chunk:
-            return b"".join(chunks)
+            break
         chunks.append(chunk)
         total += len(chunk)
+        remaining -= len(chunk)
         if total > MAX_BODY_BYTES:
             raise BodyTooLarge()
+    body = b"".join(chunks)
+    environ["wsgi.input"] = io.BytesIO(body)
+    environ["CONTENT_LENGTH"] = str(len(body))
+    environ.pop("wsgi.input_terminated", None)
+    return body
 
 
 class LoginBusy(Exception):
