@@ -67,6 +67,7 @@ for f in lan.port vm.port pid lan.conf emu.cmd veeprom.bin; do
   [[ -s $state/$f ]] || bad "start wrote $f"
 done
 expect_eq "lan.conf (holds the password) is private" "$(stat -c %a "$state/lan.conf")" "600"
+expect_eq "start made the state folder, private" "$(stat -c %a "$state")" "700"
 
 # --- the reset-to-defaults flag through the operator's script ---------------
 expect_eq "fresh flag is 0" "$(req status)" "BMC reset-to-defaults flag: 0 (no request)"
@@ -88,6 +89,20 @@ expect_eq "0x17 is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=17 00 00 00 rs
 raw 0x30 0xa9 0x18 0x00 0x00 0x00 >/dev/null
 expect_eq "0x18 answers 00 00 00 and is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00"
 expect_eq "reset-flag file holds the cleared flag" "$(cat "$state/reset-flag")" "0x00"
+# The compare-and-set of the Redfish service: the flag is set only if it holds the
+# expected value; the answer says whether it was set and what the flag was.
+while IFS='|' read -r name before bytes answer after; do
+  req set "$before" >/dev/null
+  read -r -a args <<<"$bytes"
+  expect_eq "compare-and-set, $name" "$(raw "${args[@]}"):$(cat "$state/reset-flag")" "$answer:$after"
+done <<'CASES'
+0 expected, flag 0: set|0|0x30 0xa9 0xf9 0x00 0x01 0x00|00 00|0x01
+0 expected, flag 1: kept|1|0x30 0xa9 0xf9 0x00 0x01 0x00|01 01|0x01
+0 expected, flag 2: kept|2|0x30 0xa9 0xf9 0x00 0x01 0x00|01 02|0x02
+0xA5 expected, flag 0xA5: set|0xA5|0x30 0xa9 0xf9 0xa5 0x01 0x00|00 a5|0x01
+CASES
+expect_eq "compare-and-set is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=f9 a5 01 00 rsp=00 00 a5"
+raw 0x30 0xa9 0x18 0x00 0x00 0x00 >/dev/null
 expect_match "a log line ends with its UTC time stamp and the LAN channel" "$(tail -n 1 "$state/commands.log")" \
   "netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00 time=$(date -u +%Y-%m-%d)T[0-2][0-9]:[0-5][0-9]:[0-6][0-9].[0-9][0-9][0-9]Z channel=lan"
 
@@ -190,6 +205,37 @@ expect_match "SEL kept across a restart" "$(req sel)" "$sel_expected"
 expect_eq "VEEPROM kept across a restart" "$(raw 0x0a 0x11 0xfe 0xf7 0x0f 1)" "01 00"
 expect_eq "--no-common removes the marker" "$(raw 0x0a 0x11 0xfe 0xf8 0x0f 8)" "08 00 00 00 00 00 00 00 00"
 sim stop "$state" >/dev/null 2>&1
+
+# --- the state folder: only one that bmc-sim made and nobody else can change ------
+: >"$work/leak.txt"
+chmod 644 "$work/leak.txt"
+mkdir -m 777 "$work/planted"
+ln -s ../leak.txt "$work/planted/lan.conf"
+mkdir "$work/plain"
+ln -s "$state" "$work/link-to-state"
+while IFS='|' read -r name setup dir undo expected; do
+  eval "$setup"
+  out=$(sim start "$dir" 2>&1)
+  rc=$?
+  eval "$undo"
+  expect_match "refused: $name" "rc=$rc $out" "rc=1 bmc-sim: *$expected*"
+done <<CASES
+a folder writable by all, holding a link lan.conf -> ../leak.txt|:|$work/planted|:|is writable by others; give a path that does not exist yet, e.g. "\$(mktemp -d)/bmc"
+a folder bmc-sim did not make|:|$work/plain|:|was not made by bmc-sim
+a link to bmc-sim's folder|:|$work/link-to-state|:|is a symbolic link
+bmc-sim's folder, made writable by others|chmod o+w $state|$state|chmod o-w $state|is writable by others
+bmc-sim's folder holding a planted link|mv $state/emu.cmd $work/emu.cmd; ln -s ../leak.txt $state/emu.cmd|$state|rm $state/emu.cmd|holds a link
+bmc-sim's folder holding a hard link|ln $work/leak.txt $state/hard|$state|rm $state/hard|holds a link
+a folder in a folder that does not exist|:|$work/none/bmc|:|no folder $work/none
+$( ((EUID == 0)) && echo "bmc-sim's folder, given to another user|chown nobody $state|$state|chown 0 $state|belongs to another user")
+CASES
+expect_eq "nothing was written through the links" "$(stat -c %s "$work/leak.txt"):$(find "$work/planted" "$work/plain" -mindepth 1 | wc -l)" \
+  "0:1"
+if sim start "$state" 2>&1 | grep -q "BMC simulator running" && sim stop "$state" >/dev/null 2>&1; then
+  ok "its own folder, as it left it, is taken again"
+else
+  bad "its own folder, as it left it, is taken again"
+fi
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

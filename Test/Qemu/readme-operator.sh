@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # README's operator's day, run as a reader pastes it: every command of the code
-# blocks of "The operator's day" in order, in one shell, with only the BMC's folder
-# (/tmp/bmc) and the image folder (build/edk2/DEBUG/images) replaced by the test's.
+# blocks of "The operator's day" in order, in one shell, with only the image folder
+# (build/edk2/DEBUG/images) replaced by the test's; the BMC's folder is made as the
+# section makes it, in the test's own temporary folder.
 # Each command must meet the next expectation of the table below whose pattern
 # matches it; a command without one fails the test, so that a new command in the
 # section needs its expectation here. The asks are alternatives: the flag is
@@ -19,7 +20,8 @@ export QUOR_BMC_PLUGIN=$TB_PLUGIN TMPDIR=$TB_WORK/tmp
 mkdir -p "$TMPDIR"
 unset QUOR_BMC_USER QUOR_BMC_PASSWORD REQUESTS_CA_BUNDLE
 bmc=$TB_WORK/bmc
-# bmc-sim stop in the clean-up, if the section's own stop was not reached.
+# bmc-sim stop in the clean-up, if the section's own stop was not reached; the
+# section names the folder itself.
 TB_BMC_STATE=$bmc TB_BMC_RUNNING=1
 
 # The commands of the section's code blocks, NUL-separated: lines joined while a
@@ -65,31 +67,38 @@ PY
 #   | after (the flag N afterwards, or -); no "|" inside a field. Every command must
 # exit 0.
 readarray -t rows <<'ROWS'
-^scripts/bmc-sim start /tmp/bmc |-|-|BMC simulator running: pid *||-
-^eval "\$\(scripts/bmc-sim env /tmp/bmc\)"|-|-|||-
-^scripts/bmc-request /tmp/bmc full |clear|-|BMC reset-to-defaults flag set to 1 (full reset requested)||1
-^scripts/bmc-request /tmp/bmc oem-id |-|-|BMC reset-to-defaults flag set to 2 (OEM-ID defaults requested)||2
-^scripts/bmc-request /tmp/bmc status |-|-|BMC reset-to-defaults flag: 2 (OEM-ID defaults requested)||-
-^scripts/bmc-request /tmp/bmc clear |-|-|BMC reset-to-defaults flag cleared (no request)||0
-^port=\$\(cat /tmp/bmc/redfish.port\)$|-|-|||-
-^export REQUESTS_CA_BUNDLE=/tmp/bmc/redfish-cert.pem |-|-|||-
+^bmc=\$\(mktemp -d\)/bmc |-|-|||-
+^scripts/bmc-sim start "\$bmc" |-|-|BMC simulator running: pid *||-
+^eval "\$\(scripts/bmc-sim env "\$bmc"\)"|-|-|||-
+^scripts/bmc-request "\$bmc" full |clear|-|BMC reset-to-defaults flag set to 1 (full reset requested)||1
+^scripts/bmc-request "\$bmc" oem-id |-|-|BMC reset-to-defaults flag set to 2 (OEM-ID defaults requested)||2
+^scripts/bmc-request "\$bmc" status |-|-|BMC reset-to-defaults flag: 2 (OEM-ID defaults requested)||-
+^scripts/bmc-request "\$bmc" clear |-|-|BMC reset-to-defaults flag cleared (no request)||0
+^port=\$\(cat "\$bmc/redfish.port"\)$|-|-|||-
+^export REQUESTS_CA_BUNDLE=\$bmc/redfish-cert.pem |-|-|||-
 ^redfishtool .* raw POST /redfish/v1/Systems/1/Bios/Actions/Bios.ResetBios |clear|-|*Base.1.8.Success*||1
 ^/usr/bin/python3 -c 'import os, sushy|clear|-|||1
 ^vm=\$\(mktemp -d\)$|-|-|||-
 ^cat >"\$vm/plan.txt" <<'PLAN'|-|-|||-
-^scripts/run-qemu --images build/edk2/DEBUG/images --plan "\$vm/plan.txt" --out "\$vm/out" --bmc /tmp/bmc$|-|-|run-qemu: exit 0 after *||0
+^scripts/run-qemu --images build/edk2/DEBUG/images --plan "\$vm/plan.txt" --out "\$vm/out" --bmc "\$bmc"$|-|-|run-qemu: exit 0 after *||0
 ^grep -E |-|-|TESTBED boot=1*POSTMSG register number=137 *TESTBED boot=2*REPORT OemId=QUOR*||-
-^scripts/bmc-request /tmp/bmc status |-|-|BMC reset-to-defaults flag: 0 (no request)||-
-^scripts/bmc-request /tmp/bmc sel |-|-|SEL 1 20*Z POST message 137 (type 5): *||-
+^scripts/bmc-request "\$bmc" status |-|-|BMC reset-to-defaults flag: 0 (no request)||-
+^scripts/bmc-request "\$bmc" sel |-|-|SEL 1 20*Z POST message 137 (type 5): *||-
 ^IPMI_PASSWORD=.* ipmitool .* sel list$|-|-|*OEM record c0*005155*890000000501*||-
 ^IPMI_PASSWORD=.* ipmitool .* sel get 1$|-|-|*Record Type*c0*OEM Defined*890000000501*||-
 ^ipmi-sel .* -P$|-|QUOR_BMC_PASSWORD|*OEM defined = 89h 00h 00h 00h 05h 01h*|Password: |-
 ^redfishtool .* Systems -I 1 Logs -i SEL -E$|-|-|*"Message": "POST message 137: *"PostMessageNumber": 137*||-
-^scripts/bmc-sim stop /tmp/bmc$|-|-|BMC simulator stopped (pid *)||-
+^scripts/bmc-sim stop "\$bmc"$|-|-|BMC simulator stopped (pid *)||-
 ROWS
 used=()
 
 flag() { "$TB_TOP/scripts/bmc-request" "$bmc" status 2>&1 | sed -E 's/^BMC reset-to-defaults flag: ([0-9]+) .*/\1/'; }
+# Redfish sessions open on the BMC (the examples must end the ones they open).
+open_sessions() {
+  printf 'user = "%s:%s"\n' "$QUOR_BMC_USER" "$QUOR_BMC_PASSWORD" |
+    curl -sS -K - --cacert "$bmc/redfish-cert.pem" "https://127.0.0.1:$(cat "$bmc/redfish.port")/redfish/v1/SessionService/Sessions" |
+    /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)["Members@odata.count"])'
+}
 
 cd "$TB_TOP" || tb_die "no repository"
 n=0
@@ -111,8 +120,7 @@ while IFS= read -r -d '' command; do
   fi
   IFS='|' read -r _ before input want_out want_err after <<<"$row"
   [[ $before != clear ]] || "$TB_TOP/scripts/bmc-request" "$bmc" clear >/dev/null 2>&1
-  text=${command//\/tmp\/bmc/$bmc}
-  text=${text//build\/edk2\/DEBUG\/images/$TB_IMAGES}
+  text=${command//build\/edk2\/DEBUG\/images/$TB_IMAGES}
   stdin=/dev/null
   if [[ $input != - ]]; then
     printf '%s\n' "${!input}" >"$TB_WORK/stdin"
@@ -120,6 +128,7 @@ while IFS= read -r -d '' command; do
   fi
   rc=0
   eval "$text"$'\n' <"$stdin" >"$TB_WORK/out.$n" 2>"$TB_WORK/err.$n" || rc=$?
+  TB_BMC_STATE=$bmc
   out=$(<"$TB_WORK/out.$n") err=$(<"$TB_WORK/err.$n")
   problems=()
   ((rc == 0)) || problems+=("exit status $rc")
@@ -128,6 +137,10 @@ while IFS= read -r -d '' command; do
   # shellcheck disable=SC2053
   [[ $err == $want_err ]] || problems+=("stderr: $(head -c 600 <<<"$err")" "wanted: ${want_err:-nothing}")
   [[ $after == - || $(flag) == "$after" ]] || problems+=("flag afterwards: $(flag), wanted $after")
+  if [[ $command =~ ^(redfishtool|/usr/bin/python3\ -c\ \'import\ os,\ sushy) ]]; then
+    sessions=$(open_sessions 2>&1)
+    [[ $sessions == 0 ]] || problems+=("Redfish sessions left open: $sessions")
+  fi
   if ((${#problems[@]} == 0)); then
     tb_ok "$name"
   else

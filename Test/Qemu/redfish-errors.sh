@@ -55,8 +55,10 @@ location=$(sed -n 's/^Location: //Ip' <<<"$headers")
 with_token() { # method path
   curl -sS --cacert "$RF_CERT" -o /dev/null -w '%{http_code}' -X "$1" -K - "$RF_URL$2" <<<"header = \"X-Auth-Token: $token\""
 }
-expect_eq "session: 201, a token and its location" "$(head -n 1 <<<"$headers" | cut -d' ' -f2):${#token}:$location" \
-  "201:43:/redfish/v1/SessionService/Sessions/1"
+# The session's id is random, not a count.
+[[ $location =~ ^/redfish/v1/SessionService/Sessions/[0-9a-f]{16}$ ]] && where=random-id || where=$location
+expect_eq "session: 201, a token and its location" "$(head -n 1 <<<"$headers" | cut -d' ' -f2):${#token}:$where" \
+  "201:43:random-id"
 expect_eq "session: the token opens the system, DELETE ends it, then it is refused" \
   "$(with_token GET /redfish/v1/Systems/1) $(with_token DELETE "$location") $(with_token GET /redfish/v1/Systems/1)" "200 204 401"
 expect_eq "nothing set on the BMC" "$(rf_flag):$(rf_lan_sets)" "0x00:0"

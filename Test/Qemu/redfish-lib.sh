@@ -63,6 +63,7 @@ rf_flag() {
   cat "$TB_BMC_STATE/reset-flag" 2>/dev/null || echo "0x00"
 }
 
+# Clears and sets, and the compare-and-sets of the Redfish service that set the flag.
 rf_lan_sets() {
-  grep -cE '^netfn=0x30 cmd=0xa9 req=(18|19) .* channel=lan$' "$TB_BMC_STATE/commands.log" || true
+  grep -cE '^netfn=0x30 cmd=0xa9 (req=(18|19) .*|req=f9 .* rsp=00 00 .*) channel=lan$' "$TB_BMC_STATE/commands.log" || true
 }

@@ -6,7 +6,8 @@
 #   redfish-sushy-client.py URL CERT sel     the SEL log service's entries (JSON),
 #                                            found through the system's links
 #
-# Login from QUOR_BMC_USER / QUOR_BMC_PASSWORD. A refused request prints
+# Login from QUOR_BMC_USER / QUOR_BMC_PASSWORD, in a Redfish session that is ended
+# before it exits. A refused request prints
 # "refused HTTP <status> <MessageId>" and exits 3.
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
@@ -26,13 +27,15 @@ def main():
     root = f"{url}/redfish/v1"
     try:
         if what in ("reset", "bios"):
-            service = sushy.Sushy(root, username=user, password=password, verify=cert)
-            system = service.get_system(service.get_system_collection().members_identities[0])
-            if what == "reset":
-                system.bios.reset_bios()
-                print("reset requested")
-            else:
-                print(json.dumps(system.bios.attributes, sort_keys=True))
+            # The session sushy opens is ended when the block is left.
+            with sushy.auth.SessionOrBasicAuth(username=user, password=password) as auth:
+                service = sushy.Sushy(root, auth=auth, verify=cert)
+                system = service.get_system(service.get_system_collection().members_identities[0])
+                if what == "reset":
+                    system.bios.reset_bios()
+                    print("reset requested")
+                else:
+                    print(json.dumps(system.bios.attributes, sort_keys=True))
         elif what == "sel":
             # sushy has no log-service resource; its connector follows the links.
             conn = sushy_connector.Connector(url, verify=cert)

@@ -1,6 +1,9 @@
 // ipmi_sim plugin of the QEMU test bed: the OEM commands of our BMC.
 //
-//   NetFn 0x30 cmd 0xA9  reset-to-defaults flag (0x17 read, 0x18 clear, 0x19 set)
+//   NetFn 0x30 cmd 0xA9  reset-to-defaults flag (0x17 read, 0x18 clear, 0x19 set;
+//                        0xF9 compare-and-set, used only by the test bed's Redfish
+//                        service: request F9 EXPECTED NEW 00, answer 00 00 EXPECTED
+//                        when the flag was EXPECTED and is now NEW, else 00 01 FLAG)
 //   NetFn 0x30 cmd 0x52  clear BMC tables       (request "RST\0")
 //   NetFn 0x30 cmd 0xA0  firmware-update reset  (request 04 00)
 //   NetFn 0x0A cmd 0x11/0x12  FRU read/write: chained to ipmi_sim's own handlers,
@@ -46,6 +49,9 @@ constexpr unsigned char kCmdWriteFruData        = 0x12;
 constexpr unsigned char kSubReadFlag  = 0x17;
 constexpr unsigned char kSubClearFlag = 0x18;
 constexpr unsigned char kSubSetFlag   = 0x19;
+// Not a command of the host's BMC: the test bed's Redfish service sets the flag
+// with it so that its "no request pending" check and the set are one BMC operation.
+constexpr unsigned char kSubCompareAndSetFlag = 0xF9;
 
 constexpr unsigned char kCcOk          = 0x00;
 constexpr unsigned char kCcInvalidData = 0xCC;
@@ -192,6 +198,22 @@ bool StoreFlag (unsigned char value)
   return false;
 }
 
+// One step, as ipmi_sim handles one command at a time: no other channel can change
+// the flag between the comparison and the store.
+void CompareAndSetFlag (const msg_t *msg, unsigned char *rdata, unsigned int *rdata_len)
+{
+  unsigned char expected = msg->data[1];
+  unsigned char value    = msg->data[2];
+  if (g.flag != expected)
+    return Answer (msg, rdata, rdata_len, kCcOk, 1, g.flag, true);
+  if (!StoreFlag (value)) {
+    g.sys->log (g.sys, OS_ERROR, nullptr, "QuorBmcPlugin: cannot write %s: %s",
+                g.flagPath.c_str (), std::strerror (errno));
+    return Answer (msg, rdata, rdata_len, kCcUnspecified);
+  }
+  return Answer (msg, rdata, rdata_len, kCcOk, 0, expected, true);
+}
+
 void HandleResetFlag (lmc_data_t *, msg_t *msg, unsigned char *rdata,
                       unsigned int *rdata_len, void *)
 {
@@ -210,6 +232,8 @@ void HandleResetFlag (lmc_data_t *, msg_t *msg, unsigned char *rdata,
       }
       return Answer (msg, rdata, rdata_len, kCcOk, 0, 0, true);
     }
+    case kSubCompareAndSetFlag:
+      return CompareAndSetFlag (msg, rdata, rdata_len);
     default:
       return Answer (msg, rdata, rdata_len, kCcInvalidData);
   }

@@ -12,12 +12,21 @@
 # X-Auth-Token header). Listens on 127.0.0.1, on a free port it writes to
 # DIR/redfish.port.
 #
+# It holds up against clients that misbehave: every connection has its own thread,
+# its TLS handshake and each read a time-out, so an idle or slow client costs the
+# others nothing; a request body is bounded before any login is checked (413); POST
+# takes application/json only (415); failed logins from one client address slow
+# down that client's next attempts; the session table is bounded, the session used
+# longest ago giving way to a new login.
+#
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 
 import argparse
 import datetime
 import hmac
+import io
+import json as stdjson
 import os
 import signal
 import secrets
@@ -27,9 +36,9 @@ import sys
 import threading
 import time
 
-from flask import Flask, Response, json, request
+from flask import Flask, Response, g, json, request
 from werkzeug.exceptions import HTTPException
-from werkzeug.serving import make_server
+from werkzeug.serving import ThreadedWSGIServer, WSGIRequestHandler
 
 SYSTEM_ID = "1"
 ROOT = "/redfish/v1"
@@ -43,8 +52,28 @@ SESSION_TIMEOUT_S = 1800
 MAX_SESSIONS = 32
 BASE_REGISTRY = "Base.1.8"
 
+# What one client may cost the service.
+MAX_BODY_BYTES = 64 * 1024  # a request body; larger ones get 413 unread
+HANDSHAKE_TIMEOUT_S = 5  # from accept to the end of the TLS handshake
+IDLE_TIMEOUT_S = 30  # each read of a request, and between requests on one connection
+DRAIN_S = 2  # after a refused body: read and drop what the client still sends
+# Failed logins from one client address: the attempt after a failure waits
+# LOGIN_FIRST_DELAY_S, doubled per further failure up to LOGIN_MAX_DELAY_S; a
+# success, or LOGIN_FORGET_S without failures, starts afresh. Attempts of one client
+# are checked one at a time; one that cannot get its turn within LOGIN_QUEUE_S is
+# answered 503. At most LOGIN_MAX_CLIENTS addresses are remembered.
+LOGIN_FIRST_DELAY_S = 0.25
+LOGIN_MAX_DELAY_S = 5.0
+LOGIN_FORGET_S = 900
+LOGIN_QUEUE_S = 30
+LOGIN_MAX_CLIENTS = 4096
+# TLS 1.2 suites: forward secret AEAD only (TLS 1.3 has no others).
+TLS12_CIPHERS = "ECDHE+AESGCM:ECDHE+CHACHA20:!aNULL"
+
 # The reset-to-defaults flag (OEM NetFn 0x30, command 0xA9) and what it means.
-FLAG_READ, FLAG_SET = "0x17", "0x19"
+# The service sets it with FLAG_COMPARE_AND_SET, the test-bed BMC's own
+# sub-command: EXPECTED NEW, set only if the flag is EXPECTED, in one step of the BMC.
+FLAG_READ, FLAG_COMPARE_AND_SET = "0x17", "0xf9"
 FLAG_FULL = 1
 PENDING = {1: "Full", 2: "OemIdOnly"}
 
@@ -92,8 +121,12 @@ class Bmc:
             raise BmcError(f"flag not delivered: {answer}")
         return answer[1]
 
-    def set_flag(self, value):
-        self.raw("0x30", "0xa9", FLAG_SET, f"0x{value:02x}", "0", "0")
+    def compare_and_set_flag(self, expected, value):
+        """Sets the flag to value if it is expected; returns (done, flag seen)."""
+        answer = self.raw("0x30", "0xa9", FLAG_COMPARE_AND_SET, f"0x{expected:02x}", f"0x{value:02x}", "0")
+        if len(answer) < 2 or answer[0] not in (0, 1):
+            raise BmcError(f"flag compare-and-set not answered: {answer}")
+        return answer[0] == 0, answer[1]
 
     def sel_records(self):
         """The SEL as a list of 16-byte records, oldest first."""
@@ -140,13 +173,14 @@ def error(status, key, text, args=(), resolution="None.", headers=None):
 
 
 class Sessions:
-    """Redfish login sessions: a random token each, ended by DELETE or after
-    SESSION_TIMEOUT_S without use; at most MAX_SESSIONS at once."""
+    """Redfish login sessions: a random id and token each, ended by DELETE or after
+    SESSION_TIMEOUT_S without use. At most MAX_SESSIONS at once: a new login ends
+    the session used longest ago, so no number of abandoned sessions locks the
+    user out."""
 
     def __init__(self):
         self.lock = threading.Lock()
         self.by_id = {}  # id -> [token, last use]
-        self.next_id = 1
 
     def _expire(self, now):
         for session_id in [k for k, (_, used) in self.by_id.items() if now - used > SESSION_TIMEOUT_S]:
@@ -156,23 +190,26 @@ class Sessions:
         with self.lock:
             now = time.monotonic()
             self._expire(now)
-            if len(self.by_id) >= MAX_SESSIONS:
-                return None, None
-            session_id = str(self.next_id)
-            self.next_id += 1
+            while len(self.by_id) >= MAX_SESSIONS:
+                del self.by_id[min(self.by_id, key=lambda k: self.by_id[k][1])]
+            session_id = secrets.token_hex(8)
+            while session_id in self.by_id:
+                session_id = secrets.token_hex(8)
             token = secrets.token_urlsafe(32)
             self.by_id[session_id] = [token, now]
             return session_id, token
 
     def check(self, token):
+        """The id of the session the token belongs to, or None."""
         with self.lock:
             now = time.monotonic()
             self._expire(now)
-            for entry in self.by_id.values():
+            found = None
+            for session_id, entry in self.by_id.items():
                 if hmac.compare_digest(entry[0].encode(), token.encode()):
                     entry[1] = now
-                    return True
-            return False
+                    found = session_id
+            return found
 
     def ids(self):
         with self.lock:
@@ -182,6 +219,106 @@ class Sessions:
     def close(self, session_id):
         with self.lock:
             return self.by_id.pop(session_id, None) is not None
+
+
+class FailedLogins:
+    """A growing delay for password attempts from a client address that has failed
+    before. The delay comes before the check and one client's attempts are checked
+    one at a time, so parallel connections do not multiply its guesses."""
+
+    class Client:
+        def __init__(self):
+            self.turn = threading.Lock()
+            self.failures = 0
+            self.last_failure = 0.0
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.clients = {}  # address -> Client
+
+    @staticmethod
+    def delay(failures):
+        return 0.0 if failures == 0 else min(LOGIN_FIRST_DELAY_S * 2 ** (failures - 1), LOGIN_MAX_DELAY_S)
+
+    def _client(self, address, now):
+        with self.lock:
+            for known in [a for a, c in self.clients.items()
+                          if c.failures and now - c.last_failure > LOGIN_FORGET_S and not c.turn.locked()]:
+                del self.clients[known]
+            if address not in self.clients and len(self.clients) >= LOGIN_MAX_CLIENTS:
+                oldest = min(self.clients, key=lambda a: self.clients[a].last_failure)
+                del self.clients[oldest]
+            return self.clients.setdefault(address, self.Client())
+
+    def attempt(self, address, check):
+        """check() after this client's delay: True or False; None if its turn did
+        not come within LOGIN_QUEUE_S."""
+        client = self._client(address, time.monotonic())
+        if not client.turn.acquire(timeout=LOGIN_QUEUE_S):
+            return None
+        try:
+            if client.failures and time.monotonic() - client.last_failure > LOGIN_FORGET_S:
+                client.failures = 0
+            wait = client.last_failure + self.delay(client.failures) - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
+            ok = check()
+            if ok:
+                client.failures = 0
+            else:
+                client.failures += 1
+                client.last_failure = time.monotonic()
+            return ok
+        finally:
+            client.turn.release()
+
+
+class BodyTooLarge(Exception):
+    """A request body over MAX_BODY_BYTES."""
+
+
+def read_body():
+    """The request body, read only up to MAX_BODY_BYTES (by Content-Length or
+    chunked). What was read is put back as the request's input, so that
+    request.get_data() and get_json() see it as usual."""
+    environ = request.environ
+    length = request.content_length
+    if length is not None and length > MAX_BODY_BYTES:
+        raise BodyTooLarge()
+    chunked = bool(environ.get("wsgi.input_terminated"))
+    remaining = MAX_BODY_BYTES + 1 if chunked else (length or 0)
+    stream, chunks, total = environ["wsgi.input"], [], 0
+    while remaining > 0:
+        chunk = stream.read(min(65536, remaining))
+        if not chunk:
+            break
+        chunks.append(chunk)
+        total += len(chunk)
+        remaining -= len(chunk)
+        if total > MAX_BODY_BYTES:
+            raise BodyTooLarge()
+    body = b"".join(chunks)
+    environ["wsgi.input"] = io.BytesIO(body)
+    environ["CONTENT_LENGTH"] = str(len(body))
+    environ.pop("wsgi.input_terminated", None)
+    return body
+
+
+class LoginBusy(Exception):
+    """A login check that did not get its turn."""
+
+
+class NotJson(Exception):
+    """A body the JSON parser refuses."""
+
+
+def parse_json(raw):
+    """The JSON document of a body; any body the parser refuses (bad UTF-8, bad
+    syntax, nesting deeper than it can follow) raises NotJson."""
+    try:
+        return stdjson.loads(raw.decode("utf-8"))
+    except (ValueError, RecursionError) as error:
+        raise NotJson() from error
 
 
 def session_doc(session_id, user):
@@ -215,33 +352,74 @@ def create_app(bmc, user, password):
     app.url_map.strict_slashes = False  # clients may add a trailing slash
 
     sessions = Sessions()
+    failed_logins = FailedLogins()
 
     def login_matches(name, secret):
-        user_ok = hmac.compare_digest((name or "").encode(), user.encode())
-        password_ok = hmac.compare_digest((secret or "").encode(), password.encode())
-        return user_ok and password_ok
+        """The password check, after this client's delay for earlier failures."""
+        def check():
+            user_ok = hmac.compare_digest((name or "").encode(), user.encode())
+            password_ok = hmac.compare_digest((secret or "").encode(), password.encode())
+            return user_ok and password_ok
+        return failed_logins.attempt(request.remote_addr, check)
 
-    def authorised():
+    def authorise():
+        """Who is asking: ("basic", None), ("session", id), or None; a login check
+        that could not get its turn raises LoginBusy."""
         token = request.headers.get("X-Auth-Token")
         if token:
-            return sessions.check(token)
+            session_id = sessions.check(token)
+            return ("session", session_id) if session_id else None
         auth = request.authorization
-        return auth is not None and auth.type == "basic" and login_matches(auth.username, auth.password)
+        if auth is None or auth.type != "basic":
+            return None
+        matched = login_matches(auth.username, auth.password)
+        if matched is None:
+            raise LoginBusy()
+        return ("basic", None) if matched else None
+
+    def sees_session(session_id):
+        # A session sees and ends only itself; the account's password sees all.
+        return g.login[0] == "basic" or g.login[1] == session_id
 
     @app.before_request
-    def check_login():
+    def check_request():
+        # The body first, bounded, before anything else is looked at.
+        g.body = read_body()
+        # POST takes JSON only: a browser cannot send that type to another site
+        # without asking first, so a page cannot post with credentials it holds.
+        if request.method == "POST" and request.mimetype != "application/json":
+            return error(415, "GeneralError",
+                         f"The request's Content-Type {request.mimetype or '(none)'} is not supported; "
+                         "POST takes application/json.",
+                         resolution="Send the request with Content-Type: application/json.")
+        g.login = None
         # The service root, its version document and the login itself are open, as
         # Redfish requires.
         if request.path.rstrip("/") in ("/redfish", ROOT):
             return None
         if request.method == "POST" and request.path.rstrip("/") == SESSIONS:
             return None
-        if not authorised():
+        g.login = authorise()
+        if g.login is None:
             return error(401, "NoValidSession",
                          "There is no valid session established with the implementation.",
                          resolution="Log in with the BMC's user name and password.",
                          headers={"WWW-Authenticate": 'Basic realm="Redfish"'})
         return None
+
+    @app.errorhandler(BodyTooLarge)
+    def body_too_large(_exception):
+        # The rest of the body is not read: the connection ends with the answer.
+        request.environ["quor.drain"] = True
+        return error(413, "GeneralError",
+                     f"The request body is larger than {MAX_BODY_BYTES} bytes, the most this service takes.",
+                     resolution="Send a smaller request body.", headers={"Connection": "close"})
+
+    @app.errorhandler(LoginBusy)
+    def login_busy(_exception):
+        return error(503, "ServiceTemporarilyUnavailable",
+                     "Too many login attempts from this client are waiting; try again later.",
+                     args=["5"], headers={"Retry-After": "5"})
 
     @app.errorhandler(HTTPException)
     def http_error(exception):
@@ -283,7 +461,8 @@ def create_app(bmc, user, password):
 
     @app.get(SESSIONS)
     def session_list():
-        members = [{"@odata.id": f"{SESSIONS}/{session_id}"} for session_id in sessions.ids()]
+        members = [{"@odata.id": f"{SESSIONS}/{session_id}"} for session_id in sessions.ids()
+                   if sees_session(session_id)]
         return reply(odata("#SessionCollection.SessionCollection", SESSIONS, Name="Session Collection",
                            Members=members, **{"Members@odata.count": len(members)}))
 
@@ -291,35 +470,34 @@ def create_app(bmc, user, password):
     @app.post(f"{SESSIONS}/")
     def session_open():
         try:
-            body = json.loads(request.get_data(cache=False) or b"null")
-        except ValueError:
+            body = parse_json(g.body)
+        except NotJson:
             body = None
         if not isinstance(body, dict) or not isinstance(body.get("UserName"), str) \
                 or not isinstance(body.get("Password"), str):
             return error(400, "MalformedJSON", "A session needs a JSON object with UserName and Password.",
                          resolution="Send UserName and Password.")
-        if not login_matches(body["UserName"], body["Password"]):
+        matched = login_matches(body["UserName"], body["Password"])
+        if matched is None:
+            raise LoginBusy()
+        if not matched:
             return error(401, "NoValidSession",
                          "There is no valid session established with the implementation.",
                          resolution="Log in with the BMC's user name and password.")
         session_id, token = sessions.open()
-        if session_id is None:
-            return error(503, "SessionLimitExceeded",
-                         "The session establishment failed due to the number of simultaneous sessions "
-                         "exceeding the limit of the implementation.", resolution="End a session first.")
         location = f"{SESSIONS}/{session_id}"
         return reply(session_doc(session_id, user), 201, {"X-Auth-Token": token, "Location": location})
 
     @app.get(f"{SESSIONS}/<session_id>")
     def session_get(session_id):
-        if session_id not in sessions.ids():
+        if session_id not in sessions.ids() or not sees_session(session_id):
             return error(404, "ResourceMissingAtURI", f"The resource at the URI {request.path} was not found.",
                          args=[request.path])
         return reply(session_doc(session_id, user))
 
     @app.delete(f"{SESSIONS}/<session_id>")
     def session_close(session_id):
-        if not sessions.close(session_id):
+        if not sees_session(session_id) or not sessions.close(session_id):
             return error(404, "ResourceMissingAtURI", f"The resource at the URI {request.path} was not found.",
                          args=[request.path])
         return Response(status=204, headers={"OData-Version": "4.0"})
@@ -350,11 +528,10 @@ def create_app(bmc, user, password):
     @app.post(RESET_BIOS)
     def reset_bios():
         # No parameters: an empty body or an empty JSON object.
-        raw = request.get_data(cache=False)
-        if raw.strip():
+        if g.body:
             try:
-                body = json.loads(raw)
-            except ValueError:
+                body = parse_json(g.body)
+            except NotJson:
                 return error(400, "MalformedJSON",
                              "The request body submitted was malformed JSON and could not be parsed.",
                              resolution="Send an empty body or an empty JSON object.")
@@ -366,15 +543,23 @@ def create_app(bmc, user, password):
                 return error(400, "ActionParameterUnknown",
                              f"The action Bios.ResetBios was submitted with the invalid parameter {name}.",
                              args=["Bios.ResetBios", name], resolution="Send the action without parameters.")
+        # "Nothing pending" and the set are one step on the BMC, so a request set over
+        # IPMI in between is never widened; a flag that changed between the read and
+        # the set is read again.
         with bmc.lock:
             flag = bmc.flag()
-            if flag in PENDING:
-                # The host has not booted to apply the earlier request yet; it stays as it is.
-                return error(409, "ResourceInUse",
-                             f"A BIOS reset ({PENDING[flag]}) is already pending; it is applied at the "
-                             "host's next boot.",
-                             resolution="Boot the host, then read the outcome from the SEL log service.")
-            bmc.set_flag(FLAG_FULL)
+            for _ in range(8):
+                if flag in PENDING:
+                    # The host has not booted to apply the earlier request yet; it stays as it is.
+                    return error(409, "ResourceInUse",
+                                 f"A BIOS reset ({PENDING[flag]}) is already pending; it is applied at the "
+                                 "host's next boot.",
+                                 resolution="Boot the host, then read the outcome from the SEL log service.")
+                done, flag = bmc.compare_and_set_flag(flag, FLAG_FULL)
+                if done:
+                    break
+            else:
+                raise BmcError("the flag kept changing")
         return reply({"@Message.ExtendedInfo": [
             message("Success", "The BIOS reset is pending; it is applied at the host's next boot.", "OK")]})
 
@@ -413,6 +598,77 @@ def create_app(bmc, user, password):
     return app
 
 
+class RequestHandler(WSGIRequestHandler):
+    """One connection, in its own thread: the TLS handshake and every read are
+    bounded in time."""
+
+    timeout = IDLE_TIMEOUT_S
+
+    def handle(self):
+        try:
+            self.connection.settimeout(HANDSHAKE_TIMEOUT_S)
+            self.connection.do_handshake()
+            self.connection.settimeout(self.timeout)
+        except (OSError, ValueError):
+            self.close_connection = True
+            return
+        super().handle()
+
+    def handle_expect_100(self):
+        # A body that will be refused is not asked for: no "100 Continue" (neither
+        # here nor in werkzeug's run_wsgi, which sends one for the header too).
+        try:
+            too_large = int(self.headers.get("Content-Length", "0")) > MAX_BODY_BYTES
+        except ValueError:
+            too_large = False
+        if too_large:
+            del self.headers["Expect"]
+            return True
+        return super().handle_expect_100()
+
+    def finish(self):
+        # After a refused body, what the client still sends is read and dropped for
+        # a moment, so that closing does not reset the connection before the client
+        # has read the answer.
+        if getattr(self, "environ", {}).get("quor.drain"):
+            deadline = time.monotonic() + DRAIN_S
+            try:
+                while time.monotonic() < deadline:
+                    self.connection.settimeout(max(0.05, deadline - time.monotonic()))
+                    if not self.connection.recv(65536):
+                        break
+            except (OSError, ValueError):
+                pass
+        super().finish()
+
+
+class Server(ThreadedWSGIServer):
+    """HTTPS on 127.0.0.1: the accept loop only accepts; the handshake runs in the
+    connection's thread."""
+
+    def __init__(self, app, context):
+        super().__init__("127.0.0.1", 0, app, handler=RequestHandler)
+        self.tls = context
+        self.ssl_context = context
+
+    def get_request(self):
+        sock, address = self.socket.accept()
+        return self.tls.wrap_socket(sock, server_side=True, do_handshake_on_connect=False), address
+
+
+def write_port_file(path, port):
+    """path holds the port, replaced in one step; no link is followed."""
+    tmp = path + ".tmp"
+    try:
+        os.unlink(tmp)
+    except FileNotFoundError:
+        pass
+    fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o600)
+    with os.fdopen(fd, "w") as f:
+        f.write(f"{port}\n")
+    os.replace(tmp, path)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--statedir", required=True)
@@ -426,13 +682,11 @@ def main():
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.minimum_version = ssl.TLSVersion.TLSv1_2
+    context.set_ciphers(TLS12_CIPHERS)
     context.load_cert_chain(options.cert, options.key)
     app = create_app(Bmc(options.statedir, user, password), user, password)
-    server = make_server("127.0.0.1", 0, app, threaded=True, ssl_context=context)
-    port_file = os.path.join(options.statedir, "redfish.port")
-    with open(port_file + ".tmp", "w") as f:
-        f.write(f"{server.server_port}\n")
-    os.replace(port_file + ".tmp", port_file)
+    server = Server(app, context)
+    write_port_file(os.path.join(options.statedir, "redfish.port"), server.server_port)
     signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown).start())
     print(f"redfish-service: https://127.0.0.1:{server.server_port}{ROOT}/", flush=True)
     server.serve_forever()

@@ -1,0 +1,261 @@
+#!/usr/bin/env bash
+# The BMC's Redfish service against clients that misbehave, without a VM: idle
+# connections, large bodies, other media types, bodies the JSON parser refuses,
+# password guessing, abandoned and foreign sessions, an IPMI request racing a
+# Redfish one; and what its TLS side offers.
+#
+#   test-redfish-service.sh PATH/libQuorBmcPlugin.so
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
+set -uo pipefail
+
+[[ $# -eq 1 && -f $1 ]] || { echo "usage: $0 PATH/libQuorBmcPlugin.so" >&2; exit 2; }
+export QUOR_BMC_PLUGIN
+QUOR_BMC_PLUGIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BMC_TOOL_DIR=$top/Tools/BmcSimulator
+# shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
+source "$BMC_TOOL_DIR/bmc-common.sh"
+bmc_load_credentials
+export QUOR_BMC_USER QUOR_BMC_PASSWORD
+PY=/usr/bin/python3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quor-redfish-test.XXXXXX")
+state=$work/state
+passed=0 failed=0
+finish() {
+  local rc=$?
+  jobs -p | xargs -r kill 2>/dev/null
+  "$top/scripts/bmc-sim" stop "$state" >/dev/null 2>&1
+  if ((rc == 0 && failed == 0)) && [[ ${TB_KEEP:-0} != 1 ]]; then
+    rm -rf "$work"
+  else
+    echo "logs kept in $work"
+  fi
+}
+trap finish EXIT
+
+ok() { passed=$((passed + 1)); echo "ok   $1"; }
+bad() { failed=$((failed + 1)); echo "FAIL $1"; shift; printf '       %s\n' "$@"; }
+expect_eq() { # name actual expected
+  if [[ $2 == "$3" ]]; then ok "$1"; else bad "$1" "expected: $3" "actual:   $2"; fi
+}
+expect_true() { # name detail command...
+  local name=$1 detail=$2
+  shift 2
+  if "$@"; then ok "$name"; else bad "$name" "$detail"; fi
+}
+
+out=$("$top/scripts/bmc-sim" start "$state" 2>&1) || { echo "FAIL bmc-sim start: $out"; exit 1; }
+port=$(cat "$state/redfish.port")
+cert=$state/redfish-cert.pem
+url=https://127.0.0.1:$port
+readonly RESET=/redfish/v1/Systems/1/Bios/Actions/Bios.ResetBios SESSIONS=/redfish/v1/SessionService/Sessions
+readonly MAX_BODY=65536
+
+# curl on the service: ARGS... are curl's; prints the status code. The login (Basic)
+# goes to curl on stdin, never on its command line; LOGIN=none sends none.
+rf() {
+  if [[ ${LOGIN:-} == none ]]; then
+    curl -sS --cacert "$cert" --max-time 60 -o "$work/body" -w '%{http_code}' "$@" "$url$RF_PATH" 2>"$work/curl.err"
+  else
+    printf 'user = "%s:%s"\n' "$QUOR_BMC_USER" "${PASSWORD:-$QUOR_BMC_PASSWORD}" |
+      curl -sS -K - --cacert "$cert" --max-time 60 -o "$work/body" -w '%{http_code}' "$@" "$url$RF_PATH" 2>"$work/curl.err"
+  fi
+}
+message_id() { "$PY" -c 'import json, sys; print(json.load(open(sys.argv[1]))["error"]["@Message.ExtendedInfo"][0]["MessageId"])' "$work/body" 2>&1; }
+flag() { cat "$state/reset-flag" 2>/dev/null || echo 0x00; }
+clear_flag() { "$top/scripts/bmc-request" "$state" clear >/dev/null 2>&1; }
+now() { echo "${EPOCHREALTIME/[.,]/}"; } # microseconds
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$(cat "$state/redfish.pid")/status"; }
+login_json() { printf '{"UserName": "%s", "Password": "%s"}' "$QUOR_BMC_USER" "${1:-$QUOR_BMC_PASSWORD}"; }
+
+# --- idle connections cost the others nothing --------------------------------
+# Eight clients that connect and send nothing, and one that completes the TLS
+# handshake and then sends nothing.
+idle_fds=()
+for _ in {1..8}; do
+  exec {fd}<>"/dev/tcp/127.0.0.1/$port"
+  idle_fds+=("$fd")
+done
+"$PY" -c 'import socket, ssl, sys, time
+context = ssl.create_default_context(cafile=sys.argv[2])
+with context.wrap_socket(socket.create_connection(("127.0.0.1", int(sys.argv[1]))), server_hostname="127.0.0.1"):
+    time.sleep(30)' "$port" "$cert" &
+idle_tls=$!
+sleep 0.5
+start=$(now)
+status=$(RF_PATH=/redfish/v1/Systems/1 rf)
+elapsed=$((($(now) - start) / 1000))
+expect_true "with 8 idle TCP connections and an idle TLS client open, a client gets its answer within a second" \
+  "status $status after $elapsed ms" test "$status" = 200 -a "$elapsed" -lt 1000
+# The service ends a connection whose handshake does not come (within 5 s).
+start=$(now)
+read -r -t 10 -u "${idle_fds[0]}" _
+rc=$?
+elapsed=$((($(now) - start) / 1000))
+expect_true "a connection without a handshake is closed by the service" "read rc $rc after $elapsed ms" \
+  test "$rc" -eq 1 -a "$elapsed" -lt 8000
+for fd in "${idle_fds[@]}"; do exec {fd}>&-; done
+kill "$idle_tls" 2>/dev/null
+wait "$idle_tls" 2>/dev/null
+
+# --- bodies are bounded before any login is looked at ------------------------
+head -c $((10 * 1024 * 1024)) /dev/zero | tr '\0' ' ' >"$work/10m"
+before=$(rss_kib)
+(LOGIN=none RF_PATH=$SESSIONS rf -H 'Content-Type: application/json' --data-binary @"$work/10m" >"$work/big1") &
+(LOGIN=none RF_PATH=$SESSIONS rf -H 'Content-Type: application/json' -H 'Transfer-Encoding: chunked' \
+  --data-binary @"$work/10m" >"$work/big2") &
+# A client that sends its whole body without waiting for the answer.
+"$PY" -c 'import requests, sys
+r = requests.post(sys.argv[1], data=open(sys.argv[3], "rb"), headers={"Content-Type": "application/json"}, verify=sys.argv[2])
+print(r.status_code, r.json()["error"]["@Message.ExtendedInfo"][0]["MessageId"], end="")' \
+  "$url$SESSIONS" "$cert" "$work/10m" >"$work/big3" 2>&1 &
+wait
+after=$(rss_kib)
+expect_eq "three 10 MiB login bodies at once (length, chunked, sent whole): 413 each" \
+  "$(cat "$work/big1") $(cat "$work/big2") $(cat "$work/big3")" "413 413 413 Base.1.8.GeneralError"
+expect_true "the service did not grow with them" "VmRSS $before KiB before, $after KiB after" \
+  test $((after - before)) -lt 4096
+echo "       (VmRSS $before KiB before, $after KiB after)"
+expect_eq "a 10 MiB body with a wrong password: 413, not looked at further" \
+  "$(PASSWORD=wrong RF_PATH=$RESET rf -H 'Content-Type: application/json' --data-binary @"$work/10m")" 413
+head -c "$MAX_BODY" "$work/10m" >"$work/max"
+head -c $((MAX_BODY + 1)) "$work/10m" >"$work/max+1"
+expect_eq "a login body of $MAX_BODY bytes is read (blanks: 400), one byte more is not (413)" \
+  "$(LOGIN=none RF_PATH=$SESSIONS rf -H 'Content-Type: application/json' --data-binary @"$work/max") $(LOGIN=none RF_PATH=$SESSIONS rf -H 'Content-Type: application/json' --data-binary @"$work/max+1")" \
+  "400 413"
+expect_eq "the service answers the next request" "$(RF_PATH=/redfish/v1/Systems/1 rf)" 200
+
+# --- POST takes application/json only; the parser's refusals are 400 -----------
+clear_flag
+printf '\xff\xfe{}' >"$work/bad-utf8"
+printf '%*s' 20000 '' | tr ' ' '[' >"$work/deep"
+while IFS='|' read -r name path expected args; do
+  eval "set -- $args"
+  expect_eq "$name: $expected" "$(RF_PATH=$path rf "$@") $(message_id)" "$expected"
+done <<CASES
+Bios.ResetBios as text/plain|$RESET|415 Base.1.8.GeneralError|-H 'Content-Type: text/plain' --data-binary '{}'
+Bios.ResetBios as a form|$RESET|415 Base.1.8.GeneralError|--data 'a=b'
+Bios.ResetBios as multipart|$RESET|415 Base.1.8.GeneralError|-F a=b
+Bios.ResetBios without a type or body|$RESET|415 Base.1.8.GeneralError|-X POST
+a login as text/plain|$SESSIONS|415 Base.1.8.GeneralError|-H 'Content-Type: text/plain' --data-binary '$(login_json)'
+Bios.ResetBios, only blanks|$RESET|400 Base.1.8.MalformedJSON|-H 'Content-Type: application/json' --data-binary '   '
+Bios.ResetBios, not UTF-8|$RESET|400 Base.1.8.MalformedJSON|-H 'Content-Type: application/json' --data-binary @$work/bad-utf8
+Bios.ResetBios, nested 20000 deep|$RESET|400 Base.1.8.MalformedJSON|-H 'Content-Type: application/json' --data-binary @$work/deep
+a login nested 20000 deep|$SESSIONS|400 Base.1.8.MalformedJSON|-H 'Content-Type: application/json' --data-binary @$work/deep
+CASES
+expect_eq "refused requests set nothing" "$(flag):$(grep -c 'req=f9\|req=19' "$state/commands.log")" "0x00:0"
+expect_eq "Bios.ResetBios, application/json with a charset, empty body: 200" \
+  "$(RF_PATH=$RESET rf -H 'Content-Type: application/json; charset=utf-8' -X POST):$(flag)" "200:0x01"
+clear_flag
+
+# --- Bios.ResetBios against an IPMI request at the same moment -----------------
+# The IPMI set (OEM-ID defaults) is unconditional; the Redfish one is taken only
+# while nothing is pending. Whichever comes first, the OEM-ID request must stand.
+# The IPMI request starts 0 to 165 ms after the Redfish one, so that each side
+# wins some rounds and some meet between the service's read and its set.
+answers="" widened=0
+for round in {0..11}; do
+  clear_flag
+  (RF_PATH=$RESET rf -H 'Content-Type: application/json' --data-binary '{}' >"$work/race") &
+  sleep "0.$(printf %03d $((round * 15)))"
+  "$top/scripts/bmc-request" "$state" oem-id >/dev/null 2>&1
+  wait
+  answers+="$(cat "$work/race") "
+  [[ $(flag) == 0x02 ]] || widened=$((widened + 1))
+done
+expect_eq "12 races of Bios.ResetBios with an IPMI OEM-ID request: never widened to a full reset" \
+  "$widened:$(tr ' ' '\n' <<<"$answers" | grep -cvE '^(200|409|)$')" "0:0"
+echo "       (Redfish answers: $answers)"
+clear_flag
+
+# --- sessions: bounded without lock-out, random ids, each ends only itself -----
+open_session() { # prints "id token"; status in $work/status
+  LOGIN=none RF_PATH=$SESSIONS rf -H 'Content-Type: application/json' --data-binary @- -D "$work/headers" \
+    >"$work/status" <<<"$(login_json)"
+  printf '%s %s\n' "$(tr -d '\r' <"$work/headers" | sed -n 's|^Location: .*/||Ip')" \
+    "$(tr -d '\r' <"$work/headers" | sed -n 's/^X-Auth-Token: //Ip')"
+}
+with_token() { # token method path: prints the status code
+  LOGIN=none RF_PATH=$3 rf -X "$2" -K - <<<"header = \"X-Auth-Token: $1\""
+}
+read -r id1 token1 < <(open_session)
+read -r id2 token2 < <(open_session)
+with_token "$token1" GET /redfish/v1/Systems >/dev/null # the first is now used later than the second
+statuses="" ids="$id1 $id2"
+for _ in {3..33}; do
+  read -r id token < <(open_session)
+  statuses+=$(cat "$work/status")
+  ids+=" $id"
+done
+expect_eq "33 logins with the table bounded at 32: every one 201" "$statuses" "$(printf '201%.0s' {3..33})"
+expect_eq "session ids: 33 different random ids of 16 hex digits" \
+  "$(tr ' ' '\n' <<<"$ids" | grep -E '^[0-9a-f]{16}$' | sort -u | wc -l)" 33
+expect_eq "the session used longest ago went first; the one used again stayed; the newest works" \
+  "$(with_token "$token2" GET /redfish/v1/Systems) $(with_token "$token1" GET /redfish/v1/Systems) $(with_token "$token" GET /redfish/v1/Systems)" \
+  "401 200 200"
+expect_eq "the table holds 32 sessions (seen with the account's password)" \
+  "$(RF_PATH=$SESSIONS rf >/dev/null; "$PY" -c 'import json, sys; print(json.load(open(sys.argv[1]))["Members@odata.count"])' "$work/body")" 32
+expect_eq "a token sees only its own session" \
+  "$(with_token "$token1" GET "$SESSIONS" >/dev/null; "$PY" -c 'import json, sys; print([m["@odata.id"] for m in json.load(open(sys.argv[1]))["Members"]])' "$work/body")" \
+  "['$SESSIONS/$id1']"
+expect_eq "a token cannot read or end another session, which goes on working" \
+  "$(with_token "$token1" GET "$SESSIONS/$id") $(with_token "$token1" DELETE "$SESSIONS/$id") $(with_token "$token" GET /redfish/v1/Systems)" \
+  "404 404 200"
+expect_eq "a token ends its own session, then it is refused" \
+  "$(with_token "$token1" DELETE "$SESSIONS/$id1") $(with_token "$token1" GET /redfish/v1/Systems)" "204 401"
+expect_eq "the account's password ends any session" \
+  "$(RF_PATH=$SESSIONS/$id rf -X DELETE) $(with_token "$token" GET /redfish/v1/Systems)" "204 401"
+
+# --- failed logins slow down that client, not the others ---------------------
+# 127.0.0.2 and 127.0.0.3 are other clients on loopback.
+timed() { # ms taken by the command, its output kept in $work/timed
+  local start
+  start=$(now)
+  "$@" >"$work/timed"
+  echo $((($(now) - start) / 1000))
+}
+guess() { PASSWORD=wrong-$1 RF_PATH=/redfish/v1/Systems rf --interface "$2"; }
+guess_session() {
+  LOGIN=none RF_PATH=$SESSIONS rf --interface "$2" -H 'Content-Type: application/json' --data-binary @- <<<"$(login_json "wrong-$1")"
+}
+four_guesses() { guess 2 127.0.0.2; guess_session 3 127.0.0.2; guess 4 127.0.0.2; guess_session 5 127.0.0.2; }
+first=$(timed guess 1 127.0.0.2)
+four=$(timed four_guesses)
+expect_eq "wrong passwords by Basic and by session login: 401 each" "$(cat "$work/timed")" "401401401401"
+expect_true "a first failure costs nothing; the next four wait 0.25 + 0.5 + 1 + 2 s" \
+  "first $first ms, next four $four ms" test "$first" -lt 500 -a "$four" -ge 3500 -a "$four" -lt 6000
+other=$(RF_PATH=/redfish/v1/Systems timed rf)
+expect_true "meanwhile another client is not slowed" "$other ms" test "$other" -lt 500 -a "$(cat "$work/timed")" = 200
+right=$(RF_PATH=/redfish/v1/Systems timed rf --interface 127.0.0.2)
+again=$(RF_PATH=/redfish/v1/Systems timed rf --interface 127.0.0.2)
+expect_true "the right password after the failures: 200 after the client's delay (4 s), then no delay" \
+  "$right ms, then $again ms" test "$right" -ge 3500 -a "$again" -lt 500
+# Guesses sent at once are checked one after the other.
+guess 0 127.0.0.3 >/dev/null
+start=$(now)
+for n in 1 2 3; do (guess "$n" 127.0.0.3 >"$work/parallel$n") & done
+wait
+parallel=$((($(now) - start) / 1000))
+expect_true "three parallel guesses after a failure wait in turn (0.25 + 0.5 + 1 s)" \
+  "$parallel ms; $(cat "$work"/parallel?)" test "$parallel" -ge 1600 -a "$(cat "$work"/parallel?)" = 401401401
+echo "       (first guess $first ms, the next four $four ms, three in parallel $parallel ms)"
+
+# --- TLS: a leaf certificate, forward-secret AEAD suites only -------------------
+expect_eq "the certificate is a server's leaf for 127.0.0.1" \
+  "$(openssl x509 -in "$cert" -noout -ext basicConstraints,extendedKeyUsage,subjectAltName | sed 's/^ *//; s/ *$//' | tr '\n' '|')" \
+  "X509v3 Subject Alternative Name:|IP Address:127.0.0.1|X509v3 Basic Constraints: critical|CA:FALSE|X509v3 Extended Key Usage:|TLS Web Server Authentication|"
+accepted=""
+for suite in $(openssl ciphers -tls1_2 'ALL:COMPLEMENTOFALL:@SECLEVEL=0' | tr ':' '\n' | grep -v '^TLS_' | sort); do
+  if openssl s_client -connect "127.0.0.1:$port" -tls1_2 -cipher "$suite:@SECLEVEL=0" </dev/null >/dev/null 2>&1; then
+    accepted+="$suite "
+  fi
+done
+expect_eq "TLS 1.2 suites taken: ECDHE with AES-GCM or ChaCha20 only (no CBC, no SHA-1)" "$accepted" \
+  "ECDHE-ECDSA-AES128-GCM-SHA256 ECDHE-ECDSA-AES256-GCM-SHA384 ECDHE-ECDSA-CHACHA20-POLY1305 "
+
+"$top/scripts/bmc-sim" stop "$state" >/dev/null 2>&1
+echo "$passed passed, $failed failed"
+((failed == 0))
