@@ -67,7 +67,7 @@ eval "$(sim env "$state")"
 ln -s "$state" "$work/link"
 first=$(sim_pid)
 expect_eq "start through a link to the running simulator's folder is refused" "$(sim start "$work/link" 2>&1; echo "rc=$?")" \
-  "bmc-sim: already running in $state (pid $first)
+  "bmc-sim: $work/link is a symbolic link; give a path that does not exist yet, e.g. \"\$(mktemp -d)/bmc\"
 rc=1"
 expect_eq "the first simulator's pid file is kept" "$(sim_pid)" "$first"
 expect_eq "stop through the link stops it" "$(sim stop "$work/link" 2>&1)" "BMC simulator stopped (pid $first)"
