@@ -6,7 +6,7 @@
 // SPDX-License-Identifier: BSD-2-Clause-Patent
 #include "Devices/DiagnosticsBoard.h"
 
-#include <Library/DebugSerialPortLib.h>
+#include "DebugSerialPortLibInternal.h"
 #include <Library/PcdLib.h>
 #include <cstdio>
 #include <vector>

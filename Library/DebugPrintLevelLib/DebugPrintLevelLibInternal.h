@@ -1,6 +1,7 @@
 /** @file
-  The debug print level's module globals and the two operations of the EFI Debug
-  Mask protocol installed on the image handle.
+  The debug print level: its library constructor and destructor (which AutoGen runs),
+  its module globals and the two operations of the EFI Debug Mask protocol installed
+  on the image handle.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -12,9 +13,32 @@
 extern "C" {
 #endif
 
-#include <Library/DebugPrintLevelLib.h>
+#include <PiDxe.h>
 #include <Guid/DebugMask.h>
+#include <Library/DebugPrintErrorLevelLib.h>
 
+/**
+  Library constructor: settles the level from a preset or the debug-level HOB,
+  installs the EFI Debug Mask protocol on ImageHandle and makes the first level
+  query.
+
+  @param[in] ImageHandle  The image's handle, which gets the protocol.
+  @param[in] SystemTable  The system table (its HOB list and boot services).
+
+  @retval EFI_SUCCESS            The protocol is installed.
+  @retval EFI_INVALID_PARAMETER  SystemTable is NULL; nothing installed.
+  @retval Other                  The status of the installation; the level found is
+                                 kept all the same.
+**/
+EFI_STATUS EFIAPI DebugLevelConstructor (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
+
+/**
+  Library destructor: uninstalls the Debug Mask protocol from ImageHandle.
+
+  @retval EFI_INVALID_PARAMETER  SystemTable is NULL; nothing uninstalled.
+  @retval Other                  The status of the uninstallation; the level is kept.
+**/
+EFI_STATUS EFIAPI DebugLevelDestructor (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
 
 EFI_STATUS EFIAPI GetDebugMask (IN EFI_DEBUG_MASK_PROTOCOL *This, IN OUT UINTN *CurrentDebugMask);
 EFI_STATUS EFIAPI SetDebugMask (IN EFI_DEBUG_MASK_PROTOCOL *This, IN UINTN NewDebugMask);
@@ -29,7 +53,6 @@ extern UINT32 mPresetDebugLevel;
 extern UINT64 mPresetDebugLevelWord;
 // The protocol record installed on the image handle.
 extern EFI_DEBUG_MASK_PROTOCOL mDebugMaskInterface;
-
 
 #ifdef __cplusplus
 }

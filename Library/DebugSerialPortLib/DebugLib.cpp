@@ -1,6 +1,8 @@
 /** @file
-  The image's DebugLib instance: debug messages and assertion reports formatted on
-  the stack and written to the debug UARTs, filtered by the run-time level.
+  The image's DebugLib instance, the whole class: debug messages (variable argument,
+  VA_LIST and BASE_LIST forms) and assertion reports formatted on the stack and
+  written to the debug UARTs, filtered by the run-time level; DEBUG_CODE and
+  DEBUG_CLEAR_MEMORY as the property mask selects them.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -11,6 +13,7 @@ extern "C" {
 #include <Library/DebugLib.h>
 
 #include <Library/BaseLib.h>
+#include <Library/BaseMemoryLib.h>
 #include <Library/DebugPrintErrorLevelLib.h>
 #include "DebugSerialPortLibInternal.h"
 #include <Library/PcdLib.h>
@@ -81,6 +84,20 @@ VOID RestoreStatusTests (IN CONST CHAR8 *Description, OUT CHAR8 *Buffer, IN UINT
   Buffer[Out] = '\0';
 }
 
+// Whether a message is to be formatted: a format is given (a missing one is
+// reported, with the spelling of the assertion text whatever the compiler's NULL)
+// and its level shares a bit with the run-time level.
+BOOLEAN MessageWanted (UINTN ErrorLevel, CONST CHAR8 *Format)
+{
+  if (Format == nullptr) {
+    if (DebugAssertEnabled ()) {
+      DebugAssert (QUOR_SOURCE_FILE, DEBUG_LINE_NUMBER, "Format != ((void *) 0)");
+    }
+    return FALSE;
+  }
+  return (ErrorLevel & (UINTN)GetDebugPrintErrorLevel ()) != 0 ? TRUE : FALSE;
+}
+
 }
 
 extern "C" {
@@ -92,22 +109,29 @@ EFI_STATUS EFIAPI DebugSerialPortLibConstructor (IN EFI_HANDLE ImageHandle, IN E
 
 VOID EFIAPI DebugPrint (IN UINTN ErrorLevel, IN CONST CHAR8 *Format, ...)
 {
-  // Reported with the spelling of the assertion text, whatever the compiler's NULL.
-  if (Format == nullptr) {
-    if (DebugAssertEnabled ()) {
-      DebugAssert (QUOR_SOURCE_FILE, DEBUG_LINE_NUMBER, "Format != ((void *) 0)");
-    }
-    return;
-  }
-  if ((ErrorLevel & (UINTN)GetDebugPrintErrorLevel ()) == 0) {
-    return;
-  }
-
-  CHAR8   Buffer[kMaxDebugMessageLength];
   VA_LIST Marker;
   VA_START (Marker, Format);
-  AsciiVSPrint (Buffer, sizeof (Buffer), Format, Marker);
+  DebugVPrint (ErrorLevel, Format, Marker);
   VA_END (Marker);
+}
+
+VOID EFIAPI DebugVPrint (IN UINTN ErrorLevel, IN CONST CHAR8 *Format, IN VA_LIST VaListMarker)
+{
+  if (!MessageWanted (ErrorLevel, Format)) {
+    return;
+  }
+  CHAR8 Buffer[kMaxDebugMessageLength];
+  AsciiVSPrint (Buffer, sizeof (Buffer), Format, VaListMarker);
+  WriteText (Buffer);
+}
+
+VOID EFIAPI DebugBPrint (IN UINTN ErrorLevel, IN CONST CHAR8 *Format, IN BASE_LIST BaseListMarker)
+{
+  if (!MessageWanted (ErrorLevel, Format)) {
+    return;
+  }
+  CHAR8 Buffer[kMaxDebugMessageLength];
+  AsciiBSPrint (Buffer, sizeof (Buffer), Format, BaseListMarker);
   WriteText (Buffer);
 }
 
@@ -140,6 +164,27 @@ BOOLEAN EFIAPI DebugAssertEnabled (VOID)
 BOOLEAN EFIAPI DebugPrintEnabled (VOID)
 {
   return PropertySet (DEBUG_PROPERTY_DEBUG_PRINT_ENABLED);
+}
+
+VOID *EFIAPI DebugClearMemory (OUT VOID *Buffer, IN UINTN Length)
+{
+  if (Buffer == nullptr) {
+    if (DebugAssertEnabled ()) {
+      DebugAssert (QUOR_SOURCE_FILE, DEBUG_LINE_NUMBER, "Buffer != ((void *) 0)");
+    }
+    return Buffer;
+  }
+  return SetMem (Buffer, Length, FixedPcdGet8 (PcdDebugClearMemoryValue));
+}
+
+BOOLEAN EFIAPI DebugCodeEnabled (VOID)
+{
+  return PropertySet (DEBUG_PROPERTY_DEBUG_CODE_ENABLED);
+}
+
+BOOLEAN EFIAPI DebugClearMemoryEnabled (VOID)
+{
+  return PropertySet (DEBUG_PROPERTY_CLEAR_MEMORY_ENABLED);
 }
 
 BOOLEAN EFIAPI DebugPrintLevelEnabled (IN CONST UINTN ErrorLevel)

@@ -1,6 +1,7 @@
 /** @file
-  What the serial port files and the debug library share: the register access, the
-  flow-control check, the dead loop after an assertion report and the 16550 layout.
+  What the serial port files and the debug library share: the library constructor
+  (which AutoGen runs), the register access, the flow-control check, the dead loop
+  after an assertion report and the 16550 layout.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -12,9 +13,22 @@
 extern "C" {
 #endif
 
-#include <Library/DebugSerialPortLib.h>
+#include <Uefi.h>
 #include <Library/PcdLib.h>
+#include <Library/SerialPortLib.h>
 
+/**
+  Library constructor: opens the chipset decode and the Super I/O UARTs through the
+  platform hook, then programs both debug UARTs at the CMOS-selected rate.
+
+  @param[in] ImageHandle  Not used.
+  @param[in] SystemTable  Not used.
+
+  @retval EFI_SUCCESS       Both UARTs are programmed.
+  @retval EFI_DEVICE_ERROR  No usable UART is configured; none is programmed.
+  @retval Other             The platform hook's status; no UART is programmed.
+**/
+EFI_STATUS EFIAPI DebugSerialPortLibConstructor (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
 
 // The serial register base of the configured UART; 0 when there is no usable UART.
 UINTN EFIAPI GetSerialRegisterBase (VOID);

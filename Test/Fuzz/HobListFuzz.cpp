@@ -19,7 +19,7 @@
 extern "C" {
 #include <Guid/DebugMask.h>
 #include <Guid/HobList.h>
-#include <Library/DebugPrintLevelLib.h>
+#include "DebugPrintLevelLibInternal.h"
 #include <Pi/PiHob.h>
 }
 

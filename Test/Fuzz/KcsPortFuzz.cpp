@@ -26,17 +26,21 @@ namespace {
 // the error state with a byte for the host, which ends every wait at once.
 class FuzzedKcsPorts : public BusDevice {
 public:
+  // The interface at the build's I/O base (PcdIpmiKcsIoBaseAddress).
+  static constexpr UINTN kDataPort   = 0xCA2;
+  static constexpr UINTN kStatusPort = kDataPort + 1;
+
   explicit FuzzedKcsPorts (FuzzInput &Input)
       : mInput (Input) {}
 
   bool IoRead (UINTN Port, UINTN Width, UINT32 &Value) override
   {
-    if (Port == KCS_STATUS_PORT) {
+    if (Port == kStatusPort) {
       Value = mInput.Empty () ? 0xC1 : mInput.Byte ();
       StatusReads++;
       return true;
     }
-    if (Port == KCS_DATA_PORT) {
+    if (Port == kDataPort) {
       Value = mInput.Byte ();
       return true;
     }
@@ -45,11 +49,11 @@ public:
 
   bool IoWrite (UINTN Port, UINTN Width, UINT32 Value) override
   {
-    if (Port == KCS_DATA_PORT) {
+    if (Port == kDataPort) {
       DataWrites.push_back ((UINT8)Value);
       return true;
     }
-    if (Port == KCS_COMMAND_PORT) {
+    if (Port == kStatusPort) {
       CommandWrites.push_back ((UINT8)Value);
       return true;
     }

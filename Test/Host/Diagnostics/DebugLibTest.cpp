@@ -265,6 +265,76 @@ TEST_F (DebugLibTest, DisabledCallSitesEvaluateNothing)
   EXPECT_EQ (Platform.Bus.Breakpoints, 0u);
 }
 
+// The list forms of a print: the same text, level filter and cut as DEBUG's.
+VOID EFIAPI PrintThroughVaList (UINTN ErrorLevel, CONST CHAR8 *Format, ...)
+{
+  VA_LIST Marker;
+  VA_START (Marker, Format);
+  DebugVPrint (ErrorLevel, Format, Marker);
+  VA_END (Marker);
+}
+
+TEST_F (DebugLibTest, VaListAndBaseListPrintsWriteAsDebugPrintDoes)
+{
+  StartDebugLevel (DEBUG_ERROR);
+  UINT64 Arguments[] = { 42, (UINT64)(UINTN) "here" };
+
+  PrintThroughVaList (DEBUG_ERROR, "va %d from %a\n", 42, "here");
+  PrintThroughVaList (DEBUG_INFO, "va dropped\n");
+  DebugBPrint (DEBUG_ERROR, "base %d from %a\n", (BASE_LIST)Arguments);
+  DebugBPrint (DEBUG_INFO, "base dropped\n", (BASE_LIST)Arguments);
+  std::string Long (300, 'v');
+  PrintThroughVaList (DEBUG_ERROR, "%a", Long.c_str ());
+
+  EXPECT_EQ (Output (), "va 42 from here\r\nbase 42 from here\r\n" + Long.substr (0, 255));
+}
+
+TEST_F (DebugLibTest, NullFormatOfAListPrintIsReported)
+{
+  StartDebugLevel (0xFFFFFFFF);
+
+  DebugBPrint (DEBUG_ERROR, nullptr, nullptr);
+
+  std::string Text = Output ();
+  EXPECT_EQ (Text.rfind (kReportPrefix + "DebugLib.cpp(", 0), 0u) << Text;
+  EXPECT_NE (Text.find ("): Format != ((void *) 0)\r\n"), std::string::npos) << Text;
+  EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
+}
+
+TEST_F (DebugLibTest, ClearMemoryFillsWithTheBuildValueAndReportsAMissingBuffer)
+{
+  UINT8 Buffer[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+
+  EXPECT_EQ (DebugClearMemory (Buffer + 1, 6), Buffer + 1);
+
+  EXPECT_EQ (Bytes (Buffer, Buffer + 8), (Bytes{ 1, 0xAF, 0xAF, 0xAF, 0xAF, 0xAF, 0xAF, 8 }));
+  EXPECT_EQ (Output (), "");
+  EXPECT_EQ (DebugClearMemory (nullptr, 4), nullptr);
+  EXPECT_NE (Output ().find ("): Buffer != ((void *) 0)\r\n"), std::string::npos) << Output ();
+}
+
+// DEBUG_CODE and DEBUG_CLEAR_MEMORY follow their bits of the property mask.
+TEST_F (DebugLibTest, CodeAndClearMemoryFollowTheirMaskBits)
+{
+  struct Case {
+    UINT8   Mask;
+    BOOLEAN Code;
+    BOOLEAN ClearMemory;
+  };
+  for (const Case &Row : { Case{ 0x1F, TRUE, TRUE }, Case{ 0x04, TRUE, FALSE }, Case{ 0x08, FALSE, TRUE },
+                           Case{ 0x13, FALSE, FALSE }, Case{ 0xF3, FALSE, FALSE } }) {
+    SCOPED_TRACE (Row.Mask);
+    _gPcd_FixedAtBuild_PcdDebugPropertyMask = Row.Mask;
+    EXPECT_EQ (DebugCodeEnabled (), Row.Code);
+    EXPECT_EQ (DebugClearMemoryEnabled (), Row.ClearMemory);
+    int Ran = 0;
+    DEBUG_CODE_BEGIN ();
+    Ran++;
+    DEBUG_CODE_END ();
+    EXPECT_EQ (Ran, Row.Code ? 1 : 0);
+  }
+}
+
 // The constructor brings the whole output path up from power-on state.
 TEST_F (DebugLibTest, ConstructorEnablesDecodeSuperIoAndUartsForOutput)
 {
