@@ -29,6 +29,7 @@
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
+#include "IpmiKcsTransportDxeInternal.h"
 #include "KcsInterface.h"
 
 extern "C" {
@@ -40,6 +41,13 @@ extern "C" {
 #include <Protocol/IpmiProtocol.h>
 }
 
+extern "C" {
+BOOLEAN mBmcAbsent     = FALSE;
+UINT64  mNextProbeUs   = 0;
+UINT64  mReprobeWaitUs = KCS_REPROBE_FIRST_US;
+BOOLEAN mBusy          = FALSE;
+}
+
 namespace {
 
 constexpr UINT8 kCcTimeout         = 0xC3;
@@ -48,14 +56,8 @@ constexpr UINT8 kCcBmcInitializing = 0xD2;
 // Largest message this transport moves: NetFn/LUN, command, up to 255 bytes after.
 constexpr UINTN kMaxMessage = 2 + 255;
 
-// Probing again after a probe failed: the first wait and the longest.
-constexpr UINT64 kReprobeFirstUs = 1000000;
-constexpr UINT64 kReprobeLastUs  = 32000000;
-
-BOOLEAN mBmcAbsent     = FALSE;  // the BMC did not answer the last probe or request
-UINT64  mNextProbeUs   = 0;      // no probe before this time (KcsNowUs)
-UINT64  mReprobeWaitUs = kReprobeFirstUs;
-BOOLEAN mBusy          = FALSE;
+constexpr UINT64 kReprobeFirstUs = KCS_REPROBE_FIRST_US;
+constexpr UINT64 kReprobeLastUs  = KCS_REPROBE_LAST_US;
 
 // What a completion code tells of the BMC: for the probe and the result lines.
 EFI_STATUS CompletionCodeStatus (UINT8 CompletionCode)
@@ -220,8 +222,7 @@ EFI_STATUS EFIAPI KcsIpmiSubmitCommand (IN IPMI_PROTOCOL *This, IN UINT8 NetFn, 
   return Status;
 }
 
-IPMI_PROTOCOL mKcsIpmi         = { KcsIpmiSubmitCommand };
-EFI_HANDLE    mTransportHandle = nullptr;
+IPMI_PROTOCOL mKcsIpmi = { KcsIpmiSubmitCommand };
 
 }  // namespace
 
@@ -243,7 +244,8 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
   BOOLEAN    Present = ProbeBmc (&Budget);
   UINT64     ProbeUs = TestBedMicrosecondsSince (Start);
 
-  EFI_STATUS Status = gBS->InstallMultipleProtocolInterfaces (&mTransportHandle, &gIpmiProtocolGuid, &mKcsIpmi, nullptr);
+  EFI_HANDLE Handle = nullptr;
+  EFI_STATUS Status = gBS->InstallMultipleProtocolInterfaces (&Handle, &gIpmiProtocolGuid, &mKcsIpmi, nullptr);
   TestBedResult ("KCS transport installed status=%r bmc=%a probe-us=%ld\n", Status,
                  Present ? "present" : "absent", ProbeUs);
   return Status;

@@ -30,6 +30,8 @@ extern "C" {
 // non-volatile storage).
 #define KCS_RESPONSE_WAIT_US 5000000
 
+extern "C" {
+
 // The time a transaction may still take: its deadline on the microsecond clock.
 typedef struct {
   UINT64 DeadlineUs;
@@ -62,5 +64,6 @@ EFI_STATUS KcsTransfer (IN CONST UINT8 *Request, IN UINTN RequestLength, OUT UIN
 // GET_STATUS/ABORT: brings the interface back to its idle state. *ErrorCode receives
 // the status code the BMC reports. Up to three tries.
 EFI_STATUS KcsErrorExit (OUT UINT8 *ErrorCode, IN OUT KCS_BUDGET *Budget);
+}
 
 #endif

@@ -1,11 +1,11 @@
-// The driver source is built in this translation unit so that every test can start
-// from the state a fresh load of the image has.
+// The image as a fresh load finds it: its module state put back, then MdePkg's entry
+// sequence.
 //
 // Copyright (c) 2026, Quor Systems. All rights reserved.
 // SPDX-License-Identifier: BSD-2-Clause-Patent
-#include "IpmiKcsTransportDxe.cpp"
-
 extern "C" {
+#include "IpmiKcsTransportDxeInternal.h"
+
 #include <Library/UefiDriverEntryPoint.h>
 }
 
@@ -13,10 +13,9 @@ extern "C" {
 
 EFI_STATUS LoadTransportImage (EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable)
 {
-  mBmcAbsent       = FALSE;
-  mNextProbeUs     = 0;
-  mReprobeWaitUs   = kReprobeFirstUs;
-  mBusy            = FALSE;
-  mTransportHandle = nullptr;
+  mBmcAbsent     = FALSE;
+  mNextProbeUs   = 0;
+  mReprobeWaitUs = KCS_REPROBE_FIRST_US;
+  mBusy          = FALSE;
   return _ModuleEntryPoint (ImageHandle, SystemTable);
 }
