@@ -162,24 +162,27 @@ VOID NoteBmcSilent (VOID)
 // answer.
 BOOLEAN ProbeBmc (KCS_BUDGET *Budget)
 {
-  UINT8      Response[16];
-  UINT32     Size = sizeof (Response);
-  BOOLEAN    Unanswered;
-  EFI_STATUS Status = SendCommand (IPMI_NETFN_APP, IPMI_APP_GET_DEVICE_ID, nullptr, 0, Response, &Size, Budget,
-                                   &Unanswered);
+  IPMI_GET_DEVICE_ID_RESPONSE Response;
+  UINT32                      Size = sizeof (Response);
+  BOOLEAN                     Unanswered;
+  EFI_STATUS                  Status = SendCommand (IPMI_NETFN_APP, IPMI_APP_GET_DEVICE_ID, nullptr, 0, (UINT8 *)&Response, &Size, Budget,
+                                                    &Unanswered);
   if (!EFI_ERROR (Status) && Size != 0) {
-    Status = CompletionCodeStatus (Response[0]);
+    Status = CompletionCodeStatus (Response.CompletionCode);
   }
-  if (EFI_ERROR (Status) || Size < 12) {
+  // Everything up to the optional auxiliary firmware revision.
+  if (EFI_ERROR (Status) || Size < OFFSET_OF (IPMI_GET_DEVICE_ID_RESPONSE, AuxFirmwareRevInfo)) {
     TestBedResult ("KCS BMC does not answer Get Device ID: status=%r cc=0x%02x\n", Status,
-                   Size != 0 ? Response[0] : 0);
+                   Size != 0 ? Response.CompletionCode : 0);
     NoteBmcSilent ();
     return FALSE;
   }
   TestBedResult ("KCS BMC device-id=0x%02x revision=%d firmware=%d.%02x ipmi=%d.%d manufacturer=0x%06x product=0x%04x\n",
-                 Response[1], Response[2] & 0x0F, Response[3] & 0x7F, Response[4], Response[5] & 0x0F,
-                 Response[5] >> 4, Response[7] | (Response[8] << 8) | (Response[9] << 16),
-                 Response[10] | (Response[11] << 8));
+                 Response.DeviceId, Response.DeviceRevision.Bits.DeviceRevision,
+                 Response.FirmwareRev1.Bits.MajorFirmwareRev, Response.MinorFirmwareRev,
+                 Response.SpecificationVersion & 0x0F, Response.SpecificationVersion >> 4,
+                 Response.ManufacturerId[0] | (Response.ManufacturerId[1] << 8) | (Response.ManufacturerId[2] << 16),
+                 Response.ProductId);
   mBmcAbsent     = FALSE;
   mReprobeWaitUs = kReprobeFirstUs;
   return TRUE;
