@@ -30,6 +30,11 @@ extern "C" {
   @retval Other                The status of the protocol lookup, of the catalogue
                                (nothing registered) or of the registration.
 
+  A number the catalogue does not hold is an assertion (IsMessageFound): the report,
+  and the breakpoint where the build's property mask asks for one; after it, or in a
+  build without assertions, nothing is registered and the catalogue's own status is
+  returned, EFI_SUCCESS for a catalogue that was read.
+
   The texts of a transient message are released before it returns, on every path.
 **/
 EFI_STATUS EFIAPI RegisterPostMessage (IN UINT32 MessageNumber);

@@ -39,6 +39,10 @@ BOOLEAN EFIAPI IsSettingsVariableEqual (IN CONST CHAR16 *Name, IN CONST VOID *Ex
 /**
   Stores DataSize bytes under the name, under gPlatformSettingsVariableGuid.
 
+  @param[in] Name      The variable's name (CHAR16, NUL-terminated).
+  @param[in] Data      The bytes to store.
+  @param[in] DataSize  Their number.
+
   @retval EFI_SUCCESS            Stored (warnings of the protocol count as success).
   @retval EFI_INVALID_PARAMETER  Name or Data is NULL; nothing stored.
   @retval Other                  The status of the protocol lookup (nothing stored) or

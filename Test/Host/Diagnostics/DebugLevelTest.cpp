@@ -239,7 +239,7 @@ TEST_F (DebugLevelTest, GetDebugMaskDoesNotLookUp)
 
 // "EFIDebug" is honoured: a successful read sets the level from its low 32 bits;
 // EFI_NOT_AVAILABLE_YET leaves the lookup for later; other errors settle it.
-TEST_F (DebugLevelTest, EfiDebugVariableIsReadAsTheBriefSays)
+TEST_F (DebugLevelTest, EfiDebugVariableSetsTheLevelFromItsLow32Bits)
 {
   SetEfiDebug ({ 0x40, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0xFF });
   SetCmosDebugLevel (0x01, 0x00, 0x00, 0x00);
