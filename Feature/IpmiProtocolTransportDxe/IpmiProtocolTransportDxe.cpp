@@ -27,24 +27,8 @@ extern "C" {
 
 namespace {
 
-constexpr UINT8 kCcNormal          = 0x00;
-constexpr UINT8 kCcTimeout         = 0xC3;
-constexpr UINT8 kCcBmcInitializing = 0xD2;
-
 // The platform's IPMI stack, found at load.
 IPMI_PROTOCOL *mIpmi = nullptr;
-
-EFI_STATUS CompletionCodeStatus (UINT8 CompletionCode)
-{
-  switch (CompletionCode) {
-    case kCcBmcInitializing:
-      return EFI_NOT_READY;
-    case kCcTimeout:
-      return EFI_TIMEOUT;
-    default:
-      return EFI_DEVICE_ERROR;
-  }
-}
 
 EFI_STATUS EFIAPI IpmiProtocolSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN UINT8 NetFn, IN UINT8 Lun,
                                                IN UINT8 Command, IN UINT8 *RequestData, IN UINT8 RequestSize,
@@ -71,7 +55,7 @@ EFI_STATUS EFIAPI IpmiProtocolSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *
   if (Size == 0) {
     return EFI_DEVICE_ERROR;
   }
-  return ResponseData[0] == kCcNormal ? Status : CompletionCodeStatus (ResponseData[0]);
+  return ResponseData[0] == 0 ? Status : QuorIpmiCompletionCodeStatus (ResponseData[0]);
 }
 
 QUOR_IPMI_TRANSPORT_PROTOCOL mTransport = { QUOR_IPMI_TRANSPORT_PROTOCOL_REVISION, IpmiProtocolSendIpmiCommand };

@@ -44,6 +44,22 @@ struct _QUOR_IPMI_TRANSPORT_PROTOCOL {
 
 #define QUOR_IPMI_TRANSPORT_PROTOCOL_REVISION 0x00010000
 
+// The status that a completion code other than 0 gives a command: the BMC still
+// initialising (0xD2), a time-out (0xC3), any other refusal.
+static inline EFI_STATUS QuorIpmiCompletionCodeStatus (IN UINT8 CompletionCode)
+{
+  switch (CompletionCode) {
+    case 0x00:
+      return EFI_SUCCESS;
+    case 0xD2:
+      return EFI_NOT_READY;
+    case 0xC3:
+      return EFI_TIMEOUT;
+    default:
+      return EFI_DEVICE_ERROR;
+  }
+}
+
 STATIC_ASSERT (OFFSET_OF (QUOR_IPMI_TRANSPORT_PROTOCOL, SendIpmiCommand) == 8, "transport layout");
 
 extern EFI_GUID gQuorIpmiTransportProtocolGuid;

@@ -39,6 +39,7 @@ extern "C" {
 #include <IndustryStandard/IpmiNetFnApp.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/IpmiProtocol.h>
+#include <Protocol/QuorIpmiTransport.h>
 }
 
 extern "C" {
@@ -50,29 +51,11 @@ BOOLEAN mBusy          = FALSE;
 
 namespace {
 
-constexpr UINT8 kCcTimeout         = 0xC3;
-constexpr UINT8 kCcBmcInitializing = 0xD2;
-
 // Largest message this transport moves: NetFn/LUN, command, up to 255 bytes after.
 constexpr UINTN kMaxMessage = 2 + 255;
 
 constexpr UINT64 kReprobeFirstUs = KCS_REPROBE_FIRST_US;
 constexpr UINT64 kReprobeLastUs  = KCS_REPROBE_LAST_US;
-
-// What a completion code tells of the BMC: for the probe and the result lines.
-EFI_STATUS CompletionCodeStatus (UINT8 CompletionCode)
-{
-  switch (CompletionCode) {
-    case 0:
-      return EFI_SUCCESS;
-    case kCcBmcInitializing:
-      return EFI_NOT_READY;
-    case kCcTimeout:
-      return EFI_TIMEOUT;
-    default:
-      return EFI_DEVICE_ERROR;
-  }
-}
 
 // One request through the interface, within Budget. After an interface error the
 // error exit brings the interface back to idle and the request is tried once more;
@@ -168,7 +151,7 @@ BOOLEAN ProbeBmc (KCS_BUDGET *Budget)
   EFI_STATUS                  Status = SendCommand (IPMI_NETFN_APP, IPMI_APP_GET_DEVICE_ID, nullptr, 0, (UINT8 *)&Response, &Size, Budget,
                                                     &Unanswered);
   if (!EFI_ERROR (Status) && Size != 0) {
-    Status = CompletionCodeStatus (Response.CompletionCode);
+    Status = QuorIpmiCompletionCodeStatus (Response.CompletionCode);
   }
   // Everything up to the optional auxiliary firmware revision.
   if (EFI_ERROR (Status) || Size < OFFSET_OF (IPMI_GET_DEVICE_ID_RESPONSE, AuxFirmwareRevInfo)) {
