@@ -428,6 +428,8 @@ CONTROL_OFF, CONTROL_ON, CONTROL_CYCLE, CONTROL_RESET, CONTROL_SOFT = 0, 1, 2, 3
 RESET_TYPES = ["On", "ForceOff", "ForceRestart", "GracefulRestart", "PowerCycle"]
 # How long a graceful restart waits for the host to go off before it forces it.
 GRACEFUL_WAIT_S = 10
+# How long a forced power-off waits for the host to be off before it answers.
+FORCE_OFF_WAIT_S = 15
 # The console lines that mark where a boot stands: the notice of the host's own cold
 # reset, and the boot manager handing over to a boot option.
 CONSOLE_REBOOT = b"Rebooting ..."
@@ -508,12 +510,13 @@ class HostPower:
             return {}
         on = self.is_on()
         if not on:
-            state = "None"
+            state, status = "None", "StandbyOffline"
         elif self.boot_started():
-            state = "OSBootStarted"
+            state, status = "OSBootStarted", "Enabled"
         else:
-            state = "PrimaryProcessorInitializationStarted"
-        return {"PowerState": "On" if on else "Off", "BootProgress": {"LastState": state}}
+            state, status = "PrimaryProcessorInitializationStarted", "Starting"
+        return {"PowerState": "On" if on else "Off", "BootProgress": {"LastState": state},
+                "Status": {"State": status, "Health": "OK"}}
 
     def graceful_restart(self, generation):
         """The power button (ACPI), then off by force if the host stays on, then on;
@@ -548,6 +551,10 @@ class HostPower:
                 self.generation += 1
                 if on:
                     self.control(CONTROL_OFF)
+                    # Answered once the host is off, so that an On right after it acts.
+                    deadline = time.monotonic() + FORCE_OFF_WAIT_S
+                    while self.is_on() and time.monotonic() < deadline:
+                        time.sleep(0.2)
             elif reset_type == "PowerCycle":
                 # From off, a power cycle is the power coming back.
                 self.mark_reset()
