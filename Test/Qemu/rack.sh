@@ -38,10 +38,13 @@ BMC_TOOL_DIR=$TB_TOP/Tools/BmcSimulator
 source "$BMC_TOOL_DIR/bmc-common.sh"
 bmc_load_credentials
 
-# Every process's command line, five times a second, until killed.
+# The command lines of this rack's processes and of Ansible's (other tests may run
+# beside this one), five times a second, until killed.
 sample_command_lines() { # file
+  local ports
+  ports=$(cat "$rack"/server-0?/redfish.port "$rack"/server-0?/lan.port | sed 's/^/:/' | paste -sd'|')
   while :; do
-    ps -eo args >>"$1"
+    ps -eo args | grep -E -- "$rack|ansible|$ports" >>"$1"
     sleep 0.2
   done
 }
