@@ -76,8 +76,9 @@ case $case in
     ;;
   loader)
     expect_eq "progress: boot 2 named at least once" "$([[ $(section "4. Boot the machine" | grep -c ' boot 2: ') -ge 1 ]] && echo yes)" yes
-    expect_eq "boot 2: the loader's own number and the report" \
-      "$(grep -cE '^(TESTBED boot=2|REPORT BootTimeout=5 size=2)$' <<<"$boot2")" 2
+    expect_eq "boot 2: starts with the loader's own number" "$(head -n 1 <<<"$boot2")" "TESTBED boot=2"
+    expect_eq "boot 2: the reports (before and after the call) show the restored timeout" \
+      "$(grep -c '^REPORT BootTimeout=5 size=2$' <<<"$boot2")" 2
     expect_eq "no loader number under another boot" "$(grep -A1 '^-- firmware boot 1$' <<<"$record" | tail -n 1)" "TESTBED boot=1"
     ;;
 esac
