@@ -64,4 +64,15 @@ expect_eq "the rack's report: message 137 for each server" "$(grep -E '^server-0
 expect_eq "rack status: three servers on" "$(grep -cE '^server-0[1-3] +on ' "$TB_WORK/block-4.txt")" 3
 expect_eq "rack stop: every server" "$(grep -c '^rack: 3 server(s) stopped' "$TB_WORK/block-4.txt")" 1
 expect_eq "rack stop: no host left" "$(pgrep -fc "^qemu-system-x86_64 .*$TB_WORK/rack/" || true)" 0
+
+# The bench with the sizes of the document's second line (its first line is the same
+# run on racks of 1 to 16, too heavy for the suite).
+bench=$(block 5 | grep -E '^bench/rack-playbook\.sh( [0-9]+)+ +#' | sed 's/ *#.*//')
+[[ -n $bench ]] || tb_die "docs/Operator.md gives no bench line with sizes"
+rc=0
+(cd "$TB_TOP" && TMPDIR=$TB_WORK timeout 200 $bench) >"$TB_WORK/bench.txt" 2>&1 || rc=$?
+expect_eq "$bench: exit status" "$rc" 0
+expect_eq "$bench: a row for each rack, the first the ratio's base, every server 137" \
+  "$(awk 'NR > 1 { print $1, ($1 == 1 ? $3 : "-"), $6 }' "$TB_WORK/bench.txt" | tr '\n' '|')" "1 1.00 1/1|2 - 2/2|"
+((rc == 0)) || sed 's/^/       | /' "$TB_WORK/bench.txt"
 tb_done
