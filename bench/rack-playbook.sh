@@ -15,8 +15,15 @@
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+  sed -n '9p' "${BASH_SOURCE[0]}" | sed 's/^# *//'
+  exit 0
+fi
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(1 4 8 16)
+for n in "${sizes[@]}"; do
+  [[ $n =~ ^[1-9][0-9]?$ ]] && ((n <= 32)) || { echo "rack-playbook: a rack size is 1 to 32, not '$n'" >&2; exit 2; }
+done
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-rack-bench.XXXXXX")
 rack=""
 cleanup() {

@@ -65,6 +65,13 @@ record=$(section "What the platform recorded")
 boot2=$(awk '/^-- firmware boot 2$/ { on = 1; next } /^-- firmware boot/ { on = 0 } on' <<<"$record")
 case $case in
   flash)
+    # README's --help line: the usage, exit status 0, nothing started.
+    help=$(grep -E '^scripts/demo --help +#' "$TB_TOP/README.md" | sed 's/ *#.*//')
+    rc=0
+    usage=$(cd "$TB_TOP" && TMPDIR=$TB_WORK/help $help 2>&1) || rc=$?
+    expect_eq "$help: exit status 0 and the usage" "$rc $(head -n 1 <<<"$usage")" \
+      "0 scripts/demo [--loader] [--no-build] [redfish|full|oem-id]     (default: redfish)"
+    expect_eq "$help: no demo folder made" "$(ls -A "$TB_WORK/help" 2>/dev/null)" ""
     expect_eq "settings before" "$(section "2. Start the BMC simulator" | grep -A6 '^The settings before' | tail -n 6 | tr -d ' ' | tr '\n' '|')" \
       "BootTimeout=30size=2|SetupLanguage=fr-FR|OemId=CUSTOM|ApplyBootOrderDefaults=<absent>|BmcSupportLevel=<absent>|DefaultsRequester=<absent>|"
     expect_eq "settings after" "$(grep -A6 '^The settings after' <<<"$record" | tail -n 6 | sed 's/ size=24$//' | tr -d ' ' | tr '\n' '|')" \
