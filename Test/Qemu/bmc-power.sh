@@ -97,11 +97,10 @@ wait_state "On Enabled"
 # IPMI chassis control on the same host.
 fourth=$(qemu_pid)
 expect_eq "ipmitool chassis power status" "$(chassis status)" "Chassis Power is on"
-# A reset by IPMI bypasses the Redfish service, which sees the new boot only by its
-# console: no Starting state to wait for, the boots are counted instead.
+# A reset by IPMI bypasses the Redfish service, which sees the new boot start on the
+# host's console.
 chassis reset >/dev/null
-deadline=$((SECONDS + 120))
-while (($(boots) < 2)) && ((SECONDS < deadline)); do sleep 0.5; done
+wait_state "On Starting"
 wait_state "On Enabled"
 expect_eq "chassis power reset: the same VM, booted twice" "$(qemu_pid) $(boots)" "$fourth 2"
 chassis off >/dev/null

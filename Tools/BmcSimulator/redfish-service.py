@@ -430,9 +430,10 @@ RESET_TYPES = ["On", "ForceOff", "ForceRestart", "GracefulRestart", "PowerCycle"
 GRACEFUL_WAIT_S = 10
 # How long a forced power-off waits for the host to be off before it answers.
 FORCE_OFF_WAIT_S = 15
-# The console lines that mark where a boot stands: the notice of the host's own cold
-# reset, and the boot manager handing over to a boot option.
-CONSOLE_REBOOT = b"Rebooting ..."
+# The console text that marks where a boot stands: the terminal mode the firmware's
+# console sets as each boot starts it, the notice of the host's own cold reset, and
+# the boot manager handing over to a boot option.
+CONSOLE_STARTS = (b"\x1b[=3h", b"Rebooting ...")
 CONSOLE_BOOT_STARTED = b"BdsDxe: starting Boot"
 
 
@@ -497,8 +498,8 @@ class HostPower:
             return False
         if self.reset_mark and self.reset_mark[0] == power_on[0]:
             text = text[self.reset_mark[1]:]
-        reboot = text.rfind(CONSOLE_REBOOT)
-        return text.find(CONSOLE_BOOT_STARTED, reboot + 1 if reboot >= 0 else 0) >= 0
+        boot = max(text.rfind(start) for start in CONSOLE_STARTS)
+        return text.find(CONSOLE_BOOT_STARTED, boot + 1 if boot >= 0 else 0) >= 0
 
     def actions(self):
         if not self.present():
