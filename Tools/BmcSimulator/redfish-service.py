@@ -46,6 +46,10 @@ SYSTEM = f"{ROOT}/Systems/{SYSTEM_ID}"
 BIOS = f"{SYSTEM}/Bios"
 RESET_BIOS = f"{BIOS}/Actions/Bios.ResetBios"
 SEL = f"{SYSTEM}/LogServices/SEL"
+SYSTEM_RESET = f"{SYSTEM}/Actions/ComputerSystem.Reset"
+MANAGERS = f"{ROOT}/Managers"
+MANAGER = f"{MANAGERS}/1"
+MANAGER_SEL = f"{MANAGER}/LogServices/SEL"
 SESSION_SERVICE = f"{ROOT}/SessionService"
 SESSIONS = f"{SESSION_SERVICE}/Sessions"
 SESSION_TIMEOUT_S = 1800
@@ -326,10 +330,10 @@ def session_doc(session_id, user):
                  Name="User Session", UserName=user)
 
 
-def sel_entry(record):
+def sel_entry(record, service=SEL):
     record_id = record[0] | record[1] << 8
     record_type = record[2]
-    entry = odata("#LogEntry.v1_9_0.LogEntry", f"{SEL}/Entries/{record_id}", Id=str(record_id),
+    entry = odata("#LogEntry.v1_9_0.LogEntry", f"{service}/Entries/{record_id}", Id=str(record_id),
                   Name=f"SEL entry {record_id}", EntryType="SEL", Severity="OK")
     if record_type < 0xE0:  # system event and OEM timestamped records carry a time
         stamp = record[3] | record[4] << 8 | record[5] << 16 | record[6] << 24
@@ -353,6 +357,7 @@ def create_app(bmc, user, password):
 
     sessions = Sessions()
     failed_logins = FailedLogins()
+    power = HostPower(bmc)
 
     def login_matches(name, secret):
         """The password check, after this client's delay for earlier failures."""
@@ -451,6 +456,7 @@ def create_app(bmc, user, password):
                            UUID="a1234567-89ab-cdef-a123-456789abcdef",
                            Systems={"@odata.id": f"{ROOT}/Systems"},
                            SessionService={"@odata.id": SESSION_SERVICE},
+                           Managers={"@odata.id": MANAGERS},
                            Links={"Sessions": {"@odata.id": SESSIONS}}))
 
     @app.get(SESSION_SERVICE)
@@ -514,8 +520,8 @@ def create_app(bmc, user, password):
                            Name="Test-bed host", SystemType="Physical",
                            Boot={"BootSourceOverrideEnabled": "Disabled",
                                  "BootSourceOverrideTarget": "None"},
-                           Bios={"@odata.id": BIOS}, Actions={},
-                           LogServices={"@odata.id": f"{SYSTEM}/LogServices"}))
+                           Bios={"@odata.id": BIOS}, Actions=power.actions(),
+                           LogServices={"@odata.id": f"{SYSTEM}/LogServices"}, **power.properties()))
 
     @app.get(BIOS)
     def bios():
@@ -595,6 +601,8 @@ def create_app(bmc, user, password):
         return error(404, "ResourceMissingAtURI", f"The resource at the URI {request.path} was not found.",
                      args=[request.path])
 
+    add_power_routes(app, power)
+    add_manager_routes(app, bmc)
     return app
 
 
@@ -667,6 +675,232 @@ def write_port_file(path, port):
     with os.fdopen(fd, "w") as f:
         f.write(f"{port}\n")
     os.replace(tmp, path)
+
+
+# Chassis control (IPMI NetFn 0x00): Get Chassis Status, Chassis Control and its
+# actions. ipmi_sim carries them out on the host VM it runs (bmc-sim start --host).
+CHASSIS_STATUS, CHASSIS_CONTROL = ("0x00", "0x01"), ("0x00", "0x02")
+CONTROL_OFF, CONTROL_ON, CONTROL_CYCLE, CONTROL_RESET, CONTROL_SOFT = 0, 1, 2, 3, 5
+RESET_TYPES = ["On", "ForceOff", "ForceRestart", "GracefulRestart", "PowerCycle"]
+# How long a graceful restart waits for the host to go off before it forces it.
+GRACEFUL_WAIT_S = 10
+# How long a forced power-off waits for the host to be off before it answers.
+FORCE_OFF_WAIT_S = 15
+# The console text that marks where a boot stands: the terminal mode the firmware's
+# console sets as each boot starts it, the notice of the host's own cold reset, and
+# the boot manager handing over to a boot option.
+CONSOLE_STARTS = (b"\x1b[=3h", b"Rebooting ...")
+CONSOLE_BOOT_STARTED = b"BdsDxe: starting Boot"
+
+
+class HostPower:
+    """The host's power as the BMC's chassis control has it, and how far its boot
+    has got, read from the host console the BMC captures (host/com1.log, made anew
+    at each power-on by the power-on command, whose PID is in host/power.pid)."""
+
+    def __init__(self, bmc):
+        self.bmc = bmc
+        self.console = os.path.join(bmc.statedir, "host", "com1.log")
+        self.power_pid = os.path.join(bmc.statedir, "host", "power.pid")
+        self.lock = threading.Lock()
+        # Console text up to a reset this service asked for is an earlier boot's:
+        # (power-on PID, console size) at that moment.
+        self.reset_mark = None
+        # Counts the actions asked for, so that a graceful restart under way gives
+        # way to a later action.
+        self.generation = 0
+
+    def _power_on_id(self):
+        """The current power-on: its command's PID and when it started (ns), or None."""
+        try:
+            info = os.stat(self.power_pid)
+            with open(self.power_pid) as f:
+                return f.read().strip(), info.st_mtime_ns
+        except OSError:
+            return None
+
+    def present(self):
+        return os.path.exists(os.path.join(self.bmc.statedir, "host-power-on"))
+
+    def is_on(self):
+        answer = self.bmc.raw(*CHASSIS_STATUS)  # current power state first (bit 0: on)
+        if len(answer) < 3:
+            raise BmcError(f"short chassis status: {answer}")
+        return bool(answer[0] & 1)
+
+    def control(self, action):
+        self.bmc.raw(*CHASSIS_CONTROL, f"0x{action:02x}")
+
+    def mark_reset(self):
+        self.generation += 1
+        power_on = self._power_on_id()
+        try:
+            size = os.stat(self.console).st_size
+        except OSError:
+            size = 0
+        self.reset_mark = (power_on[0], size) if power_on else None
+
+    def boot_started(self):
+        """True once the current boot has reached a boot option."""
+        power_on = self._power_on_id()
+        try:
+            with open(self.console, "rb") as f:
+                changed = os.fstat(f.fileno()).st_ctime_ns
+                text = f.read()
+        except OSError:
+            return False
+        # A console older than the current power-on is the last one's, not yet replaced.
+        if power_on is None or changed < power_on[1]:
+            return False
+        if self.reset_mark and self.reset_mark[0] == power_on[0]:
+            text = text[self.reset_mark[1]:]
+        boot = max(text.rfind(start) for start in CONSOLE_STARTS)
+        return text.find(CONSOLE_BOOT_STARTED, boot + 1 if boot >= 0 else 0) >= 0
+
+    def actions(self):
+        if not self.present():
+            return {}
+        return {"#ComputerSystem.Reset": {"target": SYSTEM_RESET, "ResetType@Redfish.AllowableValues": RESET_TYPES}}
+
+    def properties(self):
+        if not self.present():
+            return {}
+        on = self.is_on()
+        if not on:
+            state, status = "None", "StandbyOffline"
+        elif self.boot_started():
+            state, status = "OSBootStarted", "Enabled"
+        else:
+            state, status = "PrimaryProcessorInitializationStarted", "Starting"
+        return {"PowerState": "On" if on else "Off", "BootProgress": {"LastState": state},
+                "Status": {"State": status, "Health": "OK"}}
+
+    def graceful_restart(self, generation):
+        """The power button (ACPI), then off by force if the host stays on, then on;
+        a later action ends it."""
+        try:
+            deadline = time.monotonic() + GRACEFUL_WAIT_S
+            while time.monotonic() < deadline:
+                with self.lock:
+                    if self.generation != generation or not self.is_on():
+                        break
+                time.sleep(0.5)
+            with self.lock:
+                if self.generation != generation:
+                    return
+                if self.is_on():
+                    self.control(CONTROL_OFF)
+                self.mark_reset()
+                self.control(CONTROL_ON)
+        except BmcError as exception:
+            print(f"redfish-service: graceful restart failed: {exception}", file=sys.stderr, flush=True)
+
+    def reset(self, reset_type):
+        """Carries out RESET_TYPE; returns an error text for a host state that does not allow it."""
+        with self.lock:
+            on = self.is_on()
+            if reset_type == "On":
+                self.generation += 1
+                if not on:
+                    self.mark_reset()
+                    self.control(CONTROL_ON)
+            elif reset_type == "ForceOff":
+                self.generation += 1
+                if on:
+                    self.control(CONTROL_OFF)
+                    # Answered once the host is off, so that an On right after it acts.
+                    deadline = time.monotonic() + FORCE_OFF_WAIT_S
+                    while self.is_on() and time.monotonic() < deadline:
+                        time.sleep(0.2)
+            elif reset_type == "PowerCycle":
+                # From off, a power cycle is the power coming back.
+                self.mark_reset()
+                self.control(CONTROL_CYCLE if on else CONTROL_ON)
+            elif not on:
+                return f"The host is powered off; {reset_type} needs it on (use On or PowerCycle)."
+            elif reset_type == "ForceRestart":
+                self.mark_reset()
+                self.control(CONTROL_RESET)
+            else:
+                self.generation += 1
+                self.control(CONTROL_SOFT)
+                threading.Thread(target=self.graceful_restart, args=(self.generation,), daemon=True).start()
+        return None
+
+
+def add_power_routes(app, power):
+    @app.post(SYSTEM_RESET)
+    def system_reset():
+        if not power.present():
+            return error(400, "ActionNotSupported", "The action ComputerSystem.Reset is not supported by the "
+                         "resource: this BMC powers no host.", args=["ComputerSystem.Reset"])
+        raw = request.get_data(cache=False)
+        try:
+            body = json.loads(raw) if raw.strip() else None
+        except ValueError:
+            body = None
+        if not isinstance(body, dict):
+            return error(400, "MalformedJSON", "The request body is not a JSON object with ResetType.",
+                         resolution="Send {\"ResetType\": ...}.")
+        reset_type = body.get("ResetType")
+        if reset_type is None:
+            return error(400, "ActionParameterMissing", "The action ComputerSystem.Reset requires the parameter "
+                         "ResetType to be present in the request body.", args=["ComputerSystem.Reset", "ResetType"],
+                         resolution="Send one of " + ", ".join(RESET_TYPES) + ".")
+        if reset_type not in RESET_TYPES:
+            return error(400, "ActionParameterValueNotInList", f"The value {json.dumps(reset_type)} for the "
+                         "parameter ResetType in the action ComputerSystem.Reset is not in the list of acceptable "
+                         "values.", args=[json.dumps(reset_type), "ResetType", "ComputerSystem.Reset"],
+                         resolution="Send one of " + ", ".join(RESET_TYPES) + ".")
+        extra = sorted(set(body) - {"ResetType"})
+        if extra:
+            return error(400, "ActionParameterUnknown", f"The action ComputerSystem.Reset was submitted with the "
+                         f"invalid parameter {extra[0]}.", args=["ComputerSystem.Reset", extra[0]])
+        refused = power.reset(reset_type)
+        if refused:
+            return error(409, "OperationNotAllowed", refused, resolution="Power the host on first.")
+        return reply({"@Message.ExtendedInfo": [message("Success", f"{reset_type} carried out.", "OK")]})
+
+
+# The BMC's own resource: a manager whose log service is the SEL, as real BMCs offer it.
+def add_manager_routes(app, bmc):
+    @app.get(MANAGERS)
+    def managers():
+        return reply(odata("#ManagerCollection.ManagerCollection", MANAGERS, Name="Manager Collection",
+                           Members=[{"@odata.id": MANAGER}], **{"Members@odata.count": 1}))
+
+    @app.get(MANAGER)
+    def manager():
+        return reply(odata("#Manager.v1_5_0.Manager", MANAGER, Id="1", Name="Test-bed BMC", ManagerType="BMC",
+                           LogServices={"@odata.id": f"{MANAGER}/LogServices"},
+                           Links={"ManagerForServers": [{"@odata.id": SYSTEM}]}))
+
+    @app.get(f"{MANAGER}/LogServices")
+    def manager_log_services():
+        return reply(odata("#LogServiceCollection.LogServiceCollection", f"{MANAGER}/LogServices",
+                           Name="Log Service Collection", Members=[{"@odata.id": MANAGER_SEL}],
+                           **{"Members@odata.count": 1}))
+
+    @app.get(MANAGER_SEL)
+    def manager_sel_service():
+        return reply(odata("#LogService.v1_1_3.LogService", MANAGER_SEL, Id="SEL", Name="System Event Log",
+                           OverWritePolicy="WrapsWhenFull", MaxNumberOfRecords=MAX_SEL_ENTRIES,
+                           ServiceEnabled=True, Entries={"@odata.id": f"{MANAGER_SEL}/Entries"}))
+
+    @app.get(f"{MANAGER_SEL}/Entries")
+    def manager_sel_entries():
+        entries = [sel_entry(record, MANAGER_SEL) for record in bmc.sel_records()]
+        return reply(odata("#LogEntryCollection.LogEntryCollection", f"{MANAGER_SEL}/Entries",
+                           Name="System Event Log Entries", Members=entries,
+                           **{"Members@odata.count": len(entries)}))
+
+    @app.get(f"{MANAGER_SEL}/Entries/<entry_id>")
+    def manager_sel_entry(entry_id):
+        for record in bmc.sel_records():
+            if str(record[0] | record[1] << 8) == entry_id:
+                return reply(sel_entry(record, MANAGER_SEL))
+        return error(404, "ResourceMissingAtURI", f"The resource at the URI {request.path} was not found.",
+                     args=[request.path])
 
 
 def main():

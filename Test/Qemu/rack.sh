@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The fleet's return to defaults: a rack of three servers on loopback (scripts/rack),
+# server 2 without the platform's defaults-load service, and the Ansible playbook
+# run with Debian's ansible-playbook. The playbook asks every BMC by Redfish,
+# power-cycles every host through it, waits for the hosts and reads the outcome from
+# each BMC's SEL log service: message 137 for servers 1 and 3, 138 for server 2
+# alone. No password is on any command line while it runs. A second run then meets
+# a request already pending (409, refused) and a host that is not back in time;
+# each is reported as such. rack status gives memory and CPU per server, and rack
+# stop leaves no process behind.
+#
+#   rack.sh FLASH_DIR PLUGIN
+#
+# FLASH_DIR: scripts/build-flash DEBUG's output; FLASH_DIR-without-defaults-load
+# beside it (scripts/build-flash DEBUG --without-defaults-load).
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
+TB_NAME=rack
+[[ $# -eq 2 ]] || tb_die "usage: $0 FLASH_DIR PLUGIN"
+flash=$(cd "$1" 2>/dev/null && pwd) || tb_die "flash image directory not found: $1 (run scripts/build-flash DEBUG)"
+[[ -f $2 ]] || tb_die "BMC plugin not found: $2"
+[[ -x /usr/bin/ansible-playbook ]] || tb_die "ansible-playbook missing (Debian package ansible; scripts/install-deps)"
+export QUOR_BMC_PLUGIN=$2 QUOR_RACK_FIRMWARE=$flash
+TB_WORK=$(mktemp -d "${TMPDIR:-/tmp}/quor-qemu-rack.XXXXXX")
+rack=$TB_WORK/rack
+cleanup() {
+  [[ -z ${sampler:-} ]] || kill "$sampler" 2>/dev/null || true
+  [[ ! -d $rack ]] || "$TB_TOP/scripts/rack" stop "$rack" >/dev/null 2>&1 || true
+  tb_cleanup
+}
+trap cleanup EXIT
+
+# The login the BMCs use (bmc-sim's), to look for on command lines.
+BMC_TOOL_DIR=$TB_TOP/Tools/BmcSimulator
+source "$BMC_TOOL_DIR/bmc-common.sh"
+bmc_load_credentials
+
+# The command lines of this rack's processes and of Ansible's (other tests may run
+# beside this one), five times a second, until killed.
+sample_command_lines() { # file
+  local ports
+  ports=$(cat "$rack"/server-0?/redfish.port "$rack"/server-0?/lan.port | sed 's/^/:/' | paste -sd'|')
+  while :; do
+    ps -eo args | grep -E -- "$rack|ansible|$ports" >>"$1"
+    sleep 0.2
+  done
+}
+
+playbook() { # log [ansible-playbook options]
+  local log=$1 rc=0
+  shift
+  (cd "$TB_TOP" && ansible-playbook -i "$rack/inventory.yml" ansible/reset-to-defaults.yml "$@") >"$log" 2>&1 || rc=$?
+  echo "$rc"
+}
+
+if ! "$TB_TOP/scripts/rack" start "$rack" --servers 3 --without-defaults-load 2 >"$TB_WORK/rack-start.log" 2>&1; then
+  tb_die "rack start failed: $(cat "$TB_WORK/rack-start.log")"
+fi
+tb_ok "rack of 3 started"
+expect_eq "inventory: three servers with their Redfish addresses" \
+  "$(grep -cE '^      baseuri: "127\.0\.0\.1:[0-9]+"$' "$rack/inventory.yml")" 3
+expect_eq "variables file: the login, readable by its owner only" "$(stat -c %a "$rack/group_vars/all.yml")" 600
+
+# Run 1: every server asked, cycled and confirmed.
+sample_command_lines "$TB_WORK/command-lines.txt" &
+sampler=$!
+start=$SECONDS
+rc=$(playbook "$TB_WORK/playbook-1.log")
+elapsed=$((SECONDS - start))
+kill "$sampler" 2>/dev/null
+wait "$sampler" 2>/dev/null
+sampler=""
+expect_eq "run 1: ansible-playbook fails for one server (exit 2)" "$rc" 2
+expect_eq "run 1: report" "$(cat "$rack/reset-report.txt" 2>/dev/null)" \
+  "$(printf '%s\n' "server-01: message 137" "server-02: message 138" "server-03: message 137")"
+expect_eq "run 1: the playbook prints each server's outcome" \
+  "$(grep -oE '"msg": "server-0[1-3]: [a-z0-9 ]+"' "$TB_WORK/playbook-1.log" | sort | tr '\n' '|')" \
+  '"msg": "server-01: message 137"|"msg": "server-02: message 138"|"msg": "server-03: message 137"|'
+echo "[rack] run 1: ${elapsed} s for the playbook on 3 servers"
+
+# The ps samples: ansible-playbook and the modules seen, the password never.
+expect_eq "command lines sampled during run 1 include the playbook" \
+  "$([[ $(grep -c 'ansible-playbook' "$TB_WORK/command-lines.txt") -ge 1 ]] && echo yes)" yes
+expect_eq "no command line carries the password" "$(grep -cF -- "$QUOR_BMC_PASSWORD" "$TB_WORK/command-lines.txt")" 0
+
+# Each BMC: the request cleared by the host; the hosts' boots since the power cycle:
+# two where the defaults were restored (the cold reset), one where they failed.
+for n in 1 2 3; do
+  dir=$rack/server-0$n
+  expect_eq "server $n: flag cleared by its host" "$(cat "$dir/reset-flag")" 0x00
+  boots=$(grep -cFx "PLATFORM ready-to-boot call registered status=Success" "$dir/host/debugcon.log")
+  expect_eq "server $n: firmware boots since the power cycle" "$boots" "$([[ $n == 2 ]] && echo 1 || echo 2)"
+  expect_eq "server $n: the host's KCS requests reached its own BMC" \
+    "$(grep -c 'cmd=0xa9 req=18 .* channel=system-interface$' "$dir/commands.log")" 1
+done
+expect_line "PLATFORM ResetToDefaults status=Not Found" 1 "$rack/server-02/host/debugcon.log"
+
+# Run 2: server 3 with a request already pending (refused: 409, its host left alone),
+# server 1 given two seconds to come back, less than its boots take.
+"$TB_TOP/scripts/bmc-request" "$rack/server-03" full >/dev/null || tb_die "bmc-request full failed"
+cycles_3=$(grep -c 'ComputerSystem.Reset' "$rack/server-03/redfish.log")
+rc=$(playbook "$TB_WORK/playbook-2.log" --limit server-01,server-03 -e host_wait_s=2)
+expect_eq "run 2: ansible-playbook fails for both servers (exit 2)" "$rc" 2
+expect_eq "run 2: report" "$(cat "$rack/reset-report.txt" 2>/dev/null)" \
+  "$(printf '%s\n' "server-01: host did not come back within 2 s" \
+    "server-03: request refused: a BIOS reset is already pending (409)")"
+expect_eq "run 2: server 3 not power-cycled" "$(grep -c 'ComputerSystem.Reset' "$rack/server-03/redfish.log")" "$cycles_3"
+expect_eq "run 2: server 3's pending request kept" "$(cat "$rack/server-03/reset-flag")" 0x01
+
+# Memory and CPU per server, then no process left after stop.
+"$TB_TOP/scripts/rack" status "$rack" | tee "$TB_WORK/rack-status.txt" | sed 's/^/[rack] /'
+expect_eq "rack status: three servers powered on" "$(grep -cE '^server-0[1-3] +on ' "$TB_WORK/rack-status.txt")" 3
+pids=$(cat "$rack"/server-0?/pid "$rack"/server-0?/redfish.pid "$rack"/server-0?/host/power.pid | tr '\n' ' ')
+"$TB_TOP/scripts/rack" stop "$rack" >/dev/null || tb_fail "rack stop" "exit status $?"
+left=""
+for pid in $pids; do
+  # A zombie is ended; init reaps it in its own time.
+  state=$({ awk '{ print $3 }' "/proc/$pid/stat"; } 2>/dev/null) || continue
+  [[ $state == Z ]] || left+=" $pid"
+done
+expect_eq "rack stop: no BMC, Redfish service or host left" "$left" ""
+expect_eq "rack stop: no QEMU of the rack left" "$(pgrep -fc "^qemu-system-x86_64 .*$rack/" || true)" 0
+tb_done
