@@ -92,10 +92,15 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
   // reports it withdrawn, so that a BMC that acknowledges the clear but keeps the
   // flag cannot make every boot apply the defaults and reset. A clear whose answer
   // failed or was lost still counts when the BMC reports the flag gone: it took it.
+  // A clear that never left the host (no pool for its buffers, a refused argument)
+  // is not asked about: a flag gone then was withdrawn by someone else.
   UINT8      FirstResult;
   UINT8      SecondResult;
   EFI_STATUS ClearStatus = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult, &SecondResult);
-  Status                 = ConfirmRequestWithdrawn (Transport);
+  Status                 = ClearStatus;
+  if (ClearStatus != EFI_OUT_OF_RESOURCES && ClearStatus != EFI_INVALID_PARAMETER) {
+    Status = ConfirmRequestWithdrawn (Transport);
+  }
   if (EFI_ERROR (Status)) {
     if (EFI_ERROR (ClearStatus)) {
       Status = ClearStatus;

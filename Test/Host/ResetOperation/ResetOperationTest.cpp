@@ -224,6 +224,22 @@ INSTANTIATE_TEST_SUITE_P (
     WithdrawalCase{ "ClearAndReadBackFail", EFI_TIMEOUT, false, EFI_NOT_READY, 0, 3, EFI_TIMEOUT, "Time out", 1 }),
   [] (const ::testing::TestParamInfo<WithdrawalCase> &Info) { return std::string (Info.param.Name); });
 
+TEST_F (ResetOperationTest, ClearThatNeverLeftTheHostIsNotReadBack)
+{
+  InstallPlatform ();
+  BmcFlag                                        = 1;
+  QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = Publish ();
+  // The read's two buffers, then the clear's first.
+  Platform.Boot.Pool.FailAllocation (3);
+
+  Outcome Result = CallReset (Protocol);
+  EXPECT_FALSE (Result.Reset);
+  EXPECT_EQ (Result.Status, EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ (Platform.ConOut.AsciiCalls (), Texts{ "ERROR: Could not clear Varn 'Reset to Defaults' flag: Out of Resources.\r\n" });
+  EXPECT_EQ (Log, Texts{ "BMC read flag" }) << "no clear, no read-back, nothing applied";
+  EXPECT_EQ (BmcFlag, 1);
+}
+
 TEST_F (ResetOperationTest, ClearWhoseAnswerFailedCountsWhenTheBmcReportsTheFlagGone)
 {
   InstallPlatform ();
