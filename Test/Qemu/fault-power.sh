@@ -62,8 +62,8 @@ case $case in
     tb_boot cut --bmc "$TB_BMC_STATE" --vars "$vars"
     expect_eq "power cut: QEMU killed" "$TB_RC" 137
     expect_line "TESTBED boot=2" 0
-    expect_eq "BMC commands before the cut: read, clear" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|"
+    expect_eq "BMC commands before the cut: read, clear, read back" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
+      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
     fl_expect_flag "0 (no request)"
 
     sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
@@ -95,8 +95,8 @@ case $case in
     boot2=$(rs_boot_log 2)
     rs_expect_report 2 before "30 size=2" fr-FR CUSTOM "<absent>" "<absent>" "<absent>"
     expect_line "CONSUMER reset status=Success" 1 "$boot2"
-    expect_eq "BMC commands: read, clear (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
+    expect_eq "BMC commands: read, clear, read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
+      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
     fl_expect_flag "0 (no request)"
     ;;
   *) tb_die "unknown case $case" ;;
