@@ -16,6 +16,10 @@
 #   killed-in-stall     killed during the two-second stall and restarted at once: the
 #                       next boot reaches it again (QEMU reconnects) and finds no
 #                       request; carried out
+#   frozen-probe        frozen for 5 s from the transport's probe at its load: the
+#                       transport counts the BMC silent, the flag read fails at once,
+#                       "Could not read ... Not Ready", nothing done, the request
+#                       pending; the next power-on carries it out
 #   frozen-read         frozen for 6 s from the read: QEMU gives up after 4 s (0xC3),
 #                       "Could not read ... Time out", nothing done, the request pending
 #   frozen-clear        frozen for 6 s from the clear: QEMU gives up on the clear after
@@ -120,6 +124,24 @@ case $case in
     expect_console "ERROR:" 0
     expect_eq "BMC commands: read, clear, read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
       "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
+    fl_expect_flag "0 (no request)"
+    ;;
+  frozen-probe)
+    # Frozen for 5 s from the transport's probe (Get Device ID): QEMU gives up after
+    # 4 s; the transport then counts the BMC silent and fails the flag read at once.
+    fl_relay_start --on request 0601 freeze=5
+    tb_boot first --bmc "$FL_RELAY" --vars "$TB_WORK/vars.fd"
+    expect_nothing_done "Not Ready" "Could not read Varn 'Reset to Defaults' flag: Not Ready."
+    expect_match "^KCS netfn=0x30 cmd=0xA9 status=Not Ready \(BMC not answering, next probe in [0-9]+ us\)$" 1
+    expect_eq "BMC commands: none of the flag command" "$(grep -c 'cmd=0xa9' "$TB_BMC_LOG")" 0
+    fl_relay_wait "action continue"
+    fl_expect_flag "1 (full reset requested)"
+    # The next power-on reaches the BMC and carries the request out.
+    sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
+    tb_boot again --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+    expect_rc 0
+    fl_expect_no_loop 3
+    expect_carried_out 2
     fl_expect_flag "0 (no request)"
     ;;
   frozen-read | frozen-clear | slow-clear)
