@@ -5,12 +5,15 @@
   and any response bytes, with the platform's CMOS-init check and BMC firmware reset
   options on or off, either BMC kind in the settings, a transport that writes the
   delivered size back or not, one pool allocation failing, or the protocol's
-  installation failing. The platform's defaults services succeed. What must hold: the
-  flag is read first; a read counts only with its three bytes delivered; nothing is
-  applied until the BMC, asked again after the clear, reports no request, and then
-  the defaults are applied, 137 registered and the machine cold-reset; commands of
-  an option that is off are never sent; a failed read or clear is shown; no pool
-  buffer is left behind.
+  installation failing; on a platform that may lack the transport or either defaults
+  service, may carry the protocol already, and whose consumer may ask the version and
+  the flag before the reset. The defaults services that are there succeed. What must
+  hold: the flag is read first, and a flag the query delivered is not read again; a
+  read counts only with its three bytes delivered; nothing is applied until the BMC,
+  asked again after the clear, reports no request, and then the defaults are applied,
+  137 registered (138 without the defaults-load service) and the machine cold-reset
+  unless a service is missing; commands of an option that is off are never sent; a
+  failed read or clear is shown; no pool buffer is left behind.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -43,6 +46,19 @@ bool IsFlagCommand (const FakeIpmiTransport::Frame &Frame, UINT8 SubCommand)
          Frame.Request[0] == SubCommand;
 }
 
+const std::string kSecondInstance = "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database";
+
+// No assertion report, but the one of a second instance where one was installed.
+void CheckOnlyTheSecondInstanceReported (bool Installed)
+{
+  const auto &Assertions = Debug ().Assertions;
+  if (Installed) {
+    FUZZ_CHECK (Assertions.size () == 1 && Assertions[0].Description == kSecondInstance, "the second instance is reported");
+    Debug ().Assertions.clear ();
+  }
+  CheckNoAssertion ();
+}
+
 size_t IndexOf (const std::vector<std::string> &Log, const std::string &Entry)
 {
   return (size_t)(std::find (Log.begin (), Log.end (), Entry) - Log.begin ());
@@ -61,6 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   bool      FailAllocation = (Mode & 0x10) != 0;
   bool      FailInstall    = (Mode & 0x20) != 0;
   UINTN     FailAt         = FailAllocation ? Input.Byte () % 16 + 1 : 0;
+  UINT8     Setting        = (Mode & 0x40) != 0 ? Input.Byte () : 0;
+  bool      HasDefaults    = (Setting & 0x01) == 0;
+  bool      HasOemId       = (Setting & 0x02) == 0;
+  bool      Installed      = (Setting & 0x04) != 0;
+  bool      QueryFirst     = (Setting & 0x08) != 0;
+  bool      HasTransport   = (Setting & 0x10) == 0;
 
   SimPlatform              Platform;
   FakeIpmiTransport        Transport;
@@ -94,11 +116,23 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     }
     return Reply;
   };
-  Transport.Install (Platform.Boot);
+  if (HasTransport) {
+    Transport.Install (Platform.Boot);
+  }
   Settings.Install (Platform.Boot);
   Post.Install (Platform.Boot);
-  DefaultsLoad.Install (Platform.Boot);
-  OemId.Install (Platform.Boot);
+  if (HasDefaults) {
+    DefaultsLoad.Install (Platform.Boot);
+  }
+  if (HasOemId) {
+    OemId.Install (Platform.Boot);
+  }
+  // Another instance of the protocol, published before this image loads.
+  QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL Earlier{};
+  EFI_HANDLE                           EarlierHandle = nullptr;
+  if (Installed) {
+    Platform.Boot.Install (&EarlierHandle, gQuorIpmiResetToDefaultsProtocolGuid, &Earlier);
+  }
   if (FailInstall) {
     Platform.Boot.Failures["InstallMultipleProtocolInterfaces"] = EFI_OUT_OF_RESOURCES;
   }
@@ -106,20 +140,30 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   if (FailInstall) {
     // The entry's status is the installation's; nothing is asked of the BMC.
     FUZZ_CHECK (Entry == EFI_OUT_OF_RESOURCES && Transport.Frames.empty (), "failed installation");
-    FUZZ_CHECK (Platform.Boot.HandlesWith (gQuorIpmiResetToDefaultsProtocolGuid).empty (), "nothing installed");
+    FUZZ_CHECK (Platform.Boot.HandlesWith (gQuorIpmiResetToDefaultsProtocolGuid).size () == (Installed ? 1u : 0u), "nothing installed");
     _gPcd_FixedAtBuild_PcdCmosInitFlagCheckEnabled = FALSE;
     _gPcd_FixedAtBuild_PcdBmcFirmwareResetEnabled  = FALSE;
-    CheckNoAssertion ();
+    CheckOnlyTheSecondInstanceReported (Installed);
     CheckPlatformClean (Platform);
     return 0;
   }
   FUZZ_CHECK (Entry == EFI_SUCCESS, "the protocol is published");
+  FUZZ_CHECK (Platform.Boot.HandlesWith (gQuorIpmiResetToDefaultsProtocolGuid).size () == (Installed ? 2u : 1u),
+              "a second instance is installed all the same");
 
-  QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = &mResetToDefaultsPrivate.Protocol;
-  EFI_STATUS                            Status   = EFI_SUCCESS;
-  bool                                  Reset    = false;
+  QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol    = &mResetToDefaultsPrivate.Protocol;
+  EFI_STATUS                            Status      = EFI_SUCCESS;
+  bool                                  Reset       = false;
+  UINT8                                 Queried     = 0xEE;
+  EFI_STATUS                            QueryStatus = EFI_SUCCESS;
   Platform.Boot.Pool.FailAllocation (FailAt);
   try {
+    if (QueryFirst) {
+      FUZZ_CHECK (Protocol->GetVersion (Protocol) == 0x01000000, "version");
+      FUZZ_CHECK (Protocol->GetResetToDefaultsFlag (Protocol, nullptr) == EFI_INVALID_PARAMETER && Transport.Frames.empty (),
+                  "a flag query without a place for the flag sends nothing");
+      QueryStatus = Protocol->GetResetToDefaultsFlag (Protocol, &Queried);
+    }
     Status = Protocol->ResetToDefaults (Protocol);
   } catch (const SimSystemReset &Cold) {
     FUZZ_CHECK (Cold.Type == EfiResetCold && Cold.Status == EFI_SUCCESS, "a cold reset");
@@ -128,10 +172,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   Platform.Boot.Pool.FailAllocation (0);
   _gPcd_FixedAtBuild_PcdCmosInitFlagCheckEnabled = FALSE;
   _gPcd_FixedAtBuild_PcdBmcFirmwareResetEnabled  = FALSE;
-
-  const auto &Frames = Transport.Frames;
-  std::string Shown  = Platform.ConOut.AsciiText ();
-  auto        Sent   = [&] (UINT8 NetFn, UINT8 Command) {
+  const auto &Frames                             = Transport.Frames;
+  std::string Shown                              = Platform.ConOut.AsciiText ();
+  if (!HasTransport) {
+    // Nothing to ask: the lookup's status, nothing sent or shown.
+    FUZZ_CHECK (Status == EFI_NOT_FOUND && (!QueryFirst || QueryStatus == EFI_NOT_FOUND) && Frames.empty () && Shown.empty () && !Reset,
+                "no transport");
+    CheckOnlyTheSecondInstanceReported (Installed);
+    CheckPlatformClean (Platform);
+    return 0;
+  }
+  auto Sent = [&] (UINT8 NetFn, UINT8 Command) {
     return std::any_of (Frames.begin (), Frames.end (), [=] (const FakeIpmiTransport::Frame &Frame) {
       return Frame.NetFn == NetFn && Frame.Command == Command;
     });
@@ -198,7 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     // request, and every failure that ends the call without a reset is an error.
     if (Defaults || Reset) {
       size_t Clear = IndexOf (Log, "BMC clear");
-      FUZZ_CHECK (Clear < Log.size () && Reads == 2, "defaults only after a clear and a read-back");
+      FUZZ_CHECK (Clear < Log.size () && std::find (Log.begin () + (long)Clear, Log.end (), "BMC read") != Log.end (),
+                  "defaults only after a clear and a read-back");
       size_t Back = 0;
       while (Back < Frames.size () && !(IsFlagCommand (Frames[Back], RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR))) {
         Back++;
@@ -209,21 +261,31 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     FUZZ_CHECK (Reset || Status == EFI_SUCCESS || EFI_ERROR (Status), "status");
     if (Reset) {
       FUZZ_CHECK (Shown.find ("Rebooting ...") != std::string::npos, "the reboot is announced");
-    }
-    // The only reports: a POST message text's allocation that failed, which the
-    // message registration asserts on before it gives up.
+    }  // The only reports: a POST message text's allocation that failed, which the
+    // message registration asserts on before it gives up, and a second instance.
     for (const auto &Assertion : Debug ().Assertions) {
-      FUZZ_CHECK (Assertion.File == "RegisterPostMessage.cpp" && Assertion.Description.find ("!= ((void *) 0)") != std::string::npos,
+      FUZZ_CHECK ((Assertion.File == "RegisterPostMessage.cpp" && Assertion.Description.find ("!= ((void *) 0)") != std::string::npos) ||
+                    (Installed && Assertion.Description == kSecondInstance),
                   "assertion report: %s(%zu): %s", Assertion.File.c_str (), (size_t)Assertion.Line, Assertion.Description.c_str ());
     }
     CheckPlatformClean (Platform);
     return 0;
+  }  // A flag the consumer's query delivered is the reset's, without a second read.
+  FlagRead First  = ReadAt (0);
+  bool     Cached = false;
+  size_t   Before = 0;
+  if (QueryFirst) {
+    FUZZ_CHECK (EFI_ERROR (QueryStatus) == First.Failed, "query status");
+    Cached = !First.Failed && First.Delivered;
+    FUZZ_CHECK (Queried == (Cached ? First.Flag : 0xEE), "queried flag %#x", Queried);
+    if (!Cached) {
+      Before = 1;
+      First  = ReadAt (First.Next);
+    }
   }
-
-  FlagRead First     = ReadAt (0);
-  bool     Request   = IsRequest (First);
-  bool     Confirmed = false;
-  size_t   ClearAt   = First.Next;
+  bool   Request   = IsRequest (First);
+  bool   Confirmed = false;
+  size_t ClearAt   = First.Next;
   if (Request) {
     FUZZ_CHECK (ClearAt < Frames.size () && IsFlagCommand (Frames[ClearAt], RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR), "the clear follows the read");
     FlagRead Back = ReadAt (ClearAt + 1);
@@ -234,26 +296,41 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
       FUZZ_CHECK (Back.Failed || EFI_ERROR (ClearStatus) || Status == EFI_DEVICE_ERROR, "a kept request is a device error");
     }
   }
-  FUZZ_CHECK (Reads == (Request ? 2u : 1u), "%zu flag reads", Reads);
+  FUZZ_CHECK (Reads == Before + (Request ? 2u : 1u), "%zu flag reads", Reads);
   FUZZ_CHECK (Sent (IPMI_NETFN_OEM, IPMI_CMD_OEM_RESET_TO_DEFAULTS) && IndexOf (Log, "BMC read") == 0, "the flag is read first");
   FUZZ_CHECK ((IndexOf (Log, "BMC clear") < Log.size ()) == Request, "clear sent only for a request");
-  FUZZ_CHECK (Reset == Confirmed, "reset %d, withdrawal confirmed %d", Reset, Confirmed);
-  FUZZ_CHECK (Defaults == Confirmed, "defaults applied %d, withdrawal confirmed %d", Defaults, Confirmed);
+  bool SettingsDone = First.Flag != 1 || HasDefaults;
+  FUZZ_CHECK (Reset == (Confirmed && SettingsDone && HasOemId), "reset %d, withdrawal confirmed %d", Reset, Confirmed);
+  FUZZ_CHECK (Defaults == (Confirmed && (HasOemId || (First.Flag == 1 && HasDefaults))), "defaults applied %d", Defaults);
+  if (Confirmed && !Reset) {
+    FUZZ_CHECK (Status == EFI_NOT_FOUND, "a missing defaults service's status");
+    bool OemIdText = Shown.find ("ERROR: Failed to apply OEM ID default values: Not Found.") != std::string::npos;
+    FUZZ_CHECK (OemIdText == SettingsDone, "the OEM-ID failure is shown when the settings step went well");
+  }
   if (Confirmed) {
     // After the read-back: the second "BMC read" in the log.
     size_t ReadBack = (size_t)(std::find (Log.begin () + (long)IndexOf (Log, "BMC clear"), Log.end (), "BMC read") - Log.begin ());
-    FUZZ_CHECK (IndexOf (Log, "ApplyOemIdDefaults") > ReadBack, "OEM-ID defaults only after the read-back");
+    FUZZ_CHECK (!HasOemId || IndexOf (Log, "ApplyOemIdDefaults") > ReadBack, "OEM-ID defaults only after the read-back");
     FUZZ_CHECK (IndexOf (Log, "LoadDefaults") == Log.size () || IndexOf (Log, "LoadDefaults") > ReadBack,
                 "setup defaults only after the read-back");
-    FUZZ_CHECK (DefaultsLoad.Calls.size () == (First.Flag == 1 ? 1u : 0u) && OemId.Calls.size () == 1,
+    FUZZ_CHECK (DefaultsLoad.Calls.size () == (First.Flag == 1 && HasDefaults ? 1u : 0u) && OemId.Calls.size () == (HasOemId ? 1u : 0u),
                 "the defaults the flag asks for");
   }
-  FUZZ_CHECK ((IndexOf (Log, "RegisterMessage 137") < Log.size ()) == Reset, "137 registered when the defaults are in");
-  FUZZ_CHECK (IndexOf (Log, "RegisterMessage 138") == Log.size (), "the setup defaults never fail here");
+  FUZZ_CHECK ((IndexOf (Log, "RegisterMessage 137") < Log.size ()) == (Confirmed && SettingsDone), "137 when the settings step went well");
+  FUZZ_CHECK ((IndexOf (Log, "RegisterMessage 138") < Log.size ()) == (Confirmed && !SettingsDone), "138 when it did not");
   FUZZ_CHECK (Reset || EFI_ERROR (Status) || Status == EFI_SUCCESS, "status");
 
   // The tables are cleared before the firmware reset after a full-reset flag was read.
   bool FullSeen = CmosInitCheck && !EFI_ERROR (Replies[0].Status) && Length (0) >= 3 && Byte (0, 1) == 0 && Byte (0, 2) == 1;
+  if (Before == 1) {
+    // The query's read and the reset's own: either may have seen it.
+    size_t Second = 1;
+    while (!IsFlagCommand (Frames[Second], RESET_TO_DEFAULTS_SUBCOMMAND_READ)) {
+      Second++;
+    }
+    FullSeen = FullSeen || (CmosInitCheck && !EFI_ERROR (Replies[Second].Status) && Length (Second) >= 3 && Byte (Second, 1) == 0 &&
+                            Byte (Second, 2) == 1);
+  }
   FUZZ_CHECK (Sent (IPMI_NETFN_OEM, IPMI_CMD_OEM_CLEAR_TABLES) == (FullSeen && FirmwareReset && !OpenBmc && Reset), "tables cleared");
   for (const auto &Frame : Frames) {
     bool Fru   = Frame.NetFn == IPMI_NETFN_STORAGE;
@@ -264,20 +341,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   if (FirmwareReset && !OpenBmc && Reset) {
     FUZZ_CHECK (Sent (IPMI_NETFN_OEM, IPMI_CMD_OEM_FW_UPDATE_RESET), "the BMC firmware is reset before the reboot");
   }
-
-  if (!Reset && EFI_ERROR (Status)) {
+  if (!Reset && EFI_ERROR (Status) && !Confirmed) {
     FUZZ_CHECK (Request || First.Failed, "a failure other than the read's or the clear's");
     const char *Expected = Request ? "Could not clear" : "Could not read";
     FUZZ_CHECK (Shown.find (Expected) != std::string::npos, "\"%s\" not shown: %s", Expected, Shown.c_str ());
   }
   if (!Reset && !EFI_ERROR (Status)) {
-    FUZZ_CHECK (!Request && Shown.empty () && Frames.size () <= 1 + 3, "no request: nothing shown, only the read (and VEEPROM)");
+    FUZZ_CHECK (!Request && Shown.empty () && Frames.size () <= (Before + 1) * 4, "no request: nothing shown, only the reads (and VEEPROM)");
   }
   if (Reset) {
     FUZZ_CHECK (Shown.find ("Rebooting ...") != std::string::npos, "the reboot is announced");
   }
 
-  CheckNoAssertion ();
+  CheckOnlyTheSecondInstanceReported (Installed);
   CheckPlatformClean (Platform);
   return 0;
 }
