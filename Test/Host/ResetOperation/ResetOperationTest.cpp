@@ -240,6 +240,43 @@ TEST_F (ResetOperationTest, ClearThatNeverLeftTheHostIsNotReadBack)
   EXPECT_EQ (BmcFlag, 1);
 }
 
+// Memory running out after the clear: the settings step's device path fails it (138,
+// no reboot, the request already withdrawn); a POST message text that cannot be had
+// is an assertion report and no message, the reboot as usual.
+struct AllocationCase {
+  const char *Name;
+  UINTN       Nth;
+  bool        Reset;
+  const char *Message;
+};
+
+class AllocationFailuresAfterTheClear : public ResetOperationTest, public ::testing::WithParamInterface<AllocationCase> {};
+
+TEST_P (AllocationFailuresAfterTheClear, AreRecordedOrReported)
+{
+  const AllocationCase &Case = GetParam ();
+  InstallPlatform ();
+  BmcFlag                                        = 1;
+  QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = Publish ();
+  Platform.Boot.Pool.FailAllocation (Case.Nth);
+
+  Outcome Result = CallReset (Protocol);
+  EXPECT_EQ (Result.Reset, Case.Reset);
+  EXPECT_EQ (Result.Status, Case.Reset ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES);
+  ASSERT_EQ (Post.Registered.size (), Case.Message != nullptr ? 1u : 0u);
+  if (Case.Message != nullptr) {
+    EXPECT_EQ (Narrow (Post.Registered[0].Id), Case.Message);
+    EXPECT_TRUE (Debug ().Assertions.empty ());
+  } else {
+    EXPECT_EQ (Debug ().Descriptions (), std::vector<std::string>{ "FinalMsg != ((void *) 0)" });
+  }
+  EXPECT_EQ (BmcFlag, 0) << "withdrawn before the failure";
+}
+
+// The read's, the clear's and the read-back's two buffers each come first.
+INSTANTIATE_TEST_SUITE_P (Allocations, AllocationFailuresAfterTheClear, ::testing::Values (AllocationCase{ "SettingsDevicePath", 7, false, "0138" }, AllocationCase{ "MessageText", 8, true, nullptr }),
+                          [] (const ::testing::TestParamInfo<AllocationCase> &Info) { return std::string (Info.param.Name); });
+
 TEST_F (ResetOperationTest, ClearWhoseAnswerFailedCountsWhenTheBmcReportsTheFlagGone)
 {
   InstallPlatform ();
