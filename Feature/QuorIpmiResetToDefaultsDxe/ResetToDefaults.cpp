@@ -13,6 +13,7 @@ extern "C" {
 
 #include <Library/BmcCommandLib.h>
 #include <Library/ConsoleTextLib.h>
+#include <Library/DebugLib.h>
 #include <Library/QuorRegisterPostMessageLib.h>
 #include <Library/SettingsVariableLib.h>
 #include <Library/UefiBootServicesTableLib.h>
@@ -46,6 +47,23 @@ VOID PrepareBmcForReboot (IN UINT32 BmcSupportLevel)
   gBS->Stall (kBmcResetDelay);
 }
 
+// Reads the flag again, past the cache: EFI_SUCCESS when the BMC delivers a flag that
+// is no request, EFI_DEVICE_ERROR when it still reports one or delivers none, or the
+// failed read's status.
+EFI_STATUS ConfirmRequestWithdrawn (IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
+{
+  UINT8      Delivered = 0;
+  UINT8      Flag      = 0;
+  EFI_STATUS Status    = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &Flag);
+  if (EFI_ERROR (Status)) {
+    return Status;
+  }
+  if (Delivered != 0 || Flag == kFlagFullReset || Flag == kFlagOemIdDefaults) {
+    return EFI_DEVICE_ERROR;
+  }
+  return EFI_SUCCESS;
+}
+
 }
 
 extern "C" {
@@ -70,13 +88,28 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
   }
 
   // Withdraw the request before applying anything, so that a failure below does not
-  // leave it pending for the next boot.
-  UINT8 FirstResult;
-  UINT8 SecondResult;
-  Status = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult, &SecondResult);
+  // leave it pending for the next boot; and apply only once the BMC, asked again,
+  // reports it withdrawn, so that a BMC that acknowledges the clear but keeps the
+  // flag cannot make every boot apply the defaults and reset. A clear whose answer
+  // failed or was lost still counts when the BMC reports the flag gone: it took it.
+  // A clear that never left the host (no pool for its buffers, a refused argument)
+  // is not asked about: a flag gone then was withdrawn by someone else.
+  UINT8      FirstResult;
+  UINT8      SecondResult;
+  EFI_STATUS ClearStatus = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult, &SecondResult);
+  Status                 = ClearStatus;
+  if (ClearStatus != EFI_OUT_OF_RESOURCES && ClearStatus != EFI_INVALID_PARAMETER) {
+    Status = ConfirmRequestWithdrawn (Transport);
+  }
   if (EFI_ERROR (Status)) {
+    if (EFI_ERROR (ClearStatus)) {
+      Status = ClearStatus;
+    }
     ConsolePrint (QUOR_TEXT ("ERROR: Could not clear Varn 'Reset to Defaults' flag: %r.\n"), Status);
     return Status;
+  }
+  if (EFI_ERROR (ClearStatus)) {
+    DEBUG ((DEBUG_ERROR, "Reset to Defaults flag clear failed: %r; the BMC reports the flag cleared.\n", ClearStatus));
   }
 
   EFI_STATUS SettingsStatus = EFI_SUCCESS;

@@ -36,6 +36,11 @@ extern "C" {
 
   @retval EFI_SUCCESS            Sent; both results written. The completion code in
                                  response byte 0 is not examined.
+  @retval EFI_DEVICE_ERROR       A read whose answer was shorter than the completion
+                                 code and both results (the size the transport wrote
+                                 back into its ResponseSize; a transport that writes
+                                 none back is taken to have filled the buffer);
+                                 neither result written.
   @retval EFI_INVALID_PARAMETER  A NULL pointer or another sub-command; nothing sent.
   @retval EFI_OUT_OF_RESOURCES   No pool for the command buffers; nothing sent.
   @retval Other                  The transport's status. A warning counts as success

@@ -31,17 +31,22 @@ typedef UINT32 (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_VERSION) (
 
 /**
   Reads the BMC's flag and, when a return to defaults is pending, withdraws it on
-  the BMC, applies the defaults, registers POST message 137 (138 when the settings
-  defaults failed), prints "Rebooting ..." and cold-resets.
+  the BMC and reads it back; once the BMC reports no request it applies the
+  defaults, registers POST message 137 (138 when the settings defaults failed),
+  prints "Rebooting ..." and cold-resets.
 
   @param[in] This  The protocol (not used).
 
   @retval EFI_SUCCESS       No request is pending; nothing changed.
-  @retval EFI_DEVICE_ERROR  The cold reset came back.
+  @retval EFI_DEVICE_ERROR  The cold reset came back; or the BMC, asked again after
+                            the clear, still reported the request or delivered no
+                            flag (no defaults applied).
   @retval Other             The status of the failed step: the transport lookup or
-                            the flag read (nothing changed), the withdrawal (no
-                            defaults applied), or the defaults (the request is
-                            already withdrawn). Failures are shown on the console.
+                            the flag read (nothing changed), the withdrawal (the
+                            clear's failure, or the read-back's when the clear
+                            succeeded; no defaults applied), or the defaults (the
+                            request is already withdrawn). Failures are shown on
+                            the console.
 **/
 typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_RESET) (
   IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
@@ -56,8 +61,9 @@ typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_RESET) (
   @retval EFI_SUCCESS            *Flag written, or the BMC delivered no flag (*Flag
                                  unchanged, not kept).
   @retval EFI_INVALID_PARAMETER  Flag is NULL.
-  @retval Other                  The status of the transport lookup or the flag read;
-                                 *Flag unchanged.
+  @retval Other                  The status of the transport lookup or the flag read
+                                 (EFI_DEVICE_ERROR for an answer too short to hold
+                                 the flag); *Flag unchanged.
 **/
 typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_FLAG) (
   IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This,

@@ -100,6 +100,9 @@ public:
 
   UINT8 *Request () const { return mRequest; }
   UINT8 *Response () const { return mResponse; }
+  // The response size after Send: what the transport delivered, or the buffer's size
+  // when the transport does not write it back.
+  UINT8 Delivered () const { return mDescriptor.ResponseSize; }
 
   // One SendIpmiCommand of the request; the transport may write the size it delivered
   // into the descriptor.

@@ -10,6 +10,7 @@
 #include "BmcCommandLibInternal.h"
 
 extern "C" {
+#include <Library/DebugLib.h>
 #include <Library/PcdLib.h>
 }
 
@@ -64,6 +65,15 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (
   Request->Parameter  = ParameterByte;
 
   Status = Frame.Send (Transport);
+  // A read that delivers less than the completion code and both results has not
+  // told the flag: it fails like any other read, so the zeroed buffer is never
+  // taken for "delivered, no request".
+  if (!EFI_ERROR (Status) && SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_READ &&
+      Frame.Delivered () < sizeof (RESET_TO_DEFAULTS_FLAG_RESPONSE)) {
+    DEBUG ((DEBUG_ERROR, "Reset to Defaults flag read delivered %d bytes of %d.\n", Frame.Delivered (),
+            (INT32)sizeof (RESET_TO_DEFAULTS_FLAG_RESPONSE)));
+    Status = EFI_DEVICE_ERROR;
+  }
   if (!EFI_ERROR (Status)) {
     // The completion code is not examined.
     const auto *Response = reinterpret_cast<const RESET_TO_DEFAULTS_FLAG_RESPONSE *> (Frame.Response ());

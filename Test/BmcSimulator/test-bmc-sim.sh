@@ -237,5 +237,15 @@ else
   bad "its own folder, as it left it, is taken again"
 fi
 
+# --- test options: faults toward the host only; the LAN channel is served as ever ---
+expect_match "an unknown test option is refused" "$(sim start "$state" --plugin-option keep-flag 2>&1)" \
+  "*--plugin-option needs clear-keeps-flag or read-answer-bytes=1|2*"
+sim start "$state" --plugin-option clear-keeps-flag --plugin-option read-answer-bytes=1 >/dev/null 2>&1
+expect_match "the options reach the plugin" "$(grep 'QuorBmcPlugin: loaded' "$state/ipmi_sim.log" | tail -n 1)" \
+  "*host's clear kept, host's read answered short*"
+expect_eq "LAN read answered whole" "$(raw 0x30 0xa9 0x17 0 0 0)" "00 01"
+expect_eq "LAN clear withdraws the flag" "$(req clear >/dev/null; req status)" "BMC reset-to-defaults flag: 0 (no request)"
+sim stop "$state" >/dev/null 2>&1
+
 echo "$passed passed, $failed failed"
 ((failed == 0))

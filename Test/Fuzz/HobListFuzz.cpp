@@ -4,7 +4,9 @@
   of any type and length in 8-byte units (a GUID HOB may be the debug-level HOB, too short to hold
   the level, or name another GUID; a HOB may state a length below its header) and
   ends with the end HOB, in a buffer of exactly its size. The level is that of the
-  first debug-level HOB able to hold it before the walk ends, else the CMOS bytes.
+  first debug-level HOB able to hold it before the walk ends, else the CMOS bytes;
+  the Debug Mask protocol the constructor installs answers it, takes a new mask from
+  the input and goes with the destructor.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -119,7 +121,22 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   UINT32 Level    = GetDebugPrintErrorLevel ();
   UINT32 Expected = List.LevelFound ? List.Level : kCmosLevel;
   FUZZ_CHECK (Level == Expected, "level %#x, expected %#x (HOB %s)", Level, Expected, List.LevelFound ? "found" : "absent");
+
+  // The Debug Mask protocol on the image handle answers that level, and a mask set
+  // through it (the input's first eight bytes) becomes the level, its low 32 bits.
+  auto *Mask = static_cast<EFI_DEBUG_MASK_PROTOCOL *> (Platform.Boot.Find (Platform.ImageHandle (), gEfiDebugMaskProtocolGuid));
+  FUZZ_CHECK (Mask != nullptr && Mask->Revision == EFI_DEBUG_MASK_REVISION, "the Debug Mask protocol is installed");
+  UINTN Current = 0;
+  FUZZ_CHECK (Mask->GetDebugMask (Mask, &Current) == EFI_SUCCESS && Current == Level, "mask %#llx, level %#x", (unsigned long long)Current, Level);
+  FUZZ_CHECK (Mask->GetDebugMask (Mask, nullptr) == EFI_INVALID_PARAMETER, "no place for the mask");
+  FuzzInput NewMask (Data, Size);
+  UINTN     Wanted = (UINTN)NewMask.Dword () | ((UINTN)NewMask.Dword () << 32);
+  FUZZ_CHECK (Mask->SetDebugMask (Mask, Wanted) == EFI_SUCCESS, "set mask");
+  FUZZ_CHECK (GetDebugPrintErrorLevel () == (UINT32)Wanted, "level %#x after setting %#llx", GetDebugPrintErrorLevel (), (unsigned long long)Wanted);
+  FUZZ_CHECK (Mask->GetDebugMask (Mask, &Current) == EFI_SUCCESS && Current == (UINT32)Wanted, "mask read back");
+
   FUZZ_CHECK (DebugLevelDestructor (Platform.ImageHandle (), Platform.SystemTable ()) == EFI_SUCCESS, "destructor");
+  FUZZ_CHECK (Platform.Boot.Find (Platform.ImageHandle (), gEfiDebugMaskProtocolGuid) == nullptr, "the destructor uninstalls it");
 
   mDebugLevelSystemTable = nullptr;
   mDebugLevelSettled     = FALSE;

@@ -9,16 +9,23 @@
 #                       out on the same variable store
 #   killed-before-clear killed after answering the read, before the clear reaches it:
 #                       "Could not clear", no defaults, the request pending
-#   killed-after-clear  killed right after answering the clear: the defaults applied,
-#                       the reset; the next boot finds no BMC and goes on; carried out
+#   killed-after-clear  killed right after answering the clear: the read-back that
+#                       must confirm it fails, "Could not clear ... Not Ready", no
+#                       defaults; the BMC had withdrawn the request: lost (the
+#                       window "clear done, not confirmed")
 #   killed-in-stall     killed during the two-second stall and restarted at once: the
 #                       next boot reaches it again (QEMU reconnects) and finds no
 #                       request; carried out
+#   frozen-probe        frozen for 5 s from the transport's probe at its load: the
+#                       transport counts the BMC silent, the flag read fails at once,
+#                       "Could not read ... Not Ready", nothing done, the request
+#                       pending; the next power-on carries it out
 #   frozen-read         frozen for 6 s from the read: QEMU gives up after 4 s (0xC3),
 #                       "Could not read ... Time out", nothing done, the request pending
-#   frozen-clear        frozen for 6 s from the clear: "Could not clear ... Time out",
-#                       no defaults; the BMC then carries the clear out: the request is
-#                       lost (the clear-before-apply window "clear done, host gave up")
+#   frozen-clear        frozen for 6 s from the clear: QEMU gives up on the clear after
+#                       4 s (0xC3, Time out); the read-back sent then is answered when
+#                       the BMC resumes, after it carried the clear out, and reports no
+#                       request: the defaults applied, the reset; carried out
 #   slow-clear          frozen for 2 s from the clear: within the 5 s response wait,
 #                       the request is carried out
 #
@@ -77,8 +84,8 @@ case $case in
     fl_expect_no_loop 3
     expect_carried_out 2
     expect_line "CONSUMER reset status=Success" 1
-    expect_eq "BMC commands: read, clear (boot 2), read (boot 3)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
+    expect_eq "BMC commands: read, clear, read back (boot 2), read (boot 3)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
+      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
     fl_expect_flag "0 (no request)"
     echo "[$TB_NAME] time a boot loses with no BMC: KCS driver load ${load_us} us"
     ;;
@@ -93,12 +100,7 @@ case $case in
   killed-after-clear)
     fl_relay_start --on response 30a918 kill
     tb_boot first --bmc "$FL_RELAY"
-    expect_rc 0
-    fl_expect_no_loop 2
-    expect_carried_out 1
-    expect_line "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2" 1 "$(rs_boot_log 2)"
-    expect_line "CONSUMER reset status=Not Ready" 1 "$(rs_boot_log 2)"
-    expect_console "ERROR: Could not read Varn 'Reset to Defaults' flag: Not Ready." 1
+    expect_nothing_done "Not Ready" "Could not clear Varn 'Reset to Defaults' flag: Not Ready."
     expect_eq "BMC commands: read, clear" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|"
     tb_bmc_start
     fl_expect_flag "0 (no request)"
@@ -120,8 +122,26 @@ case $case in
     expect_match "^KCS transport installed status=Success bmc=present " 1 "$boot2"
     expect_line "CONSUMER reset status=Success" 1 "$boot2"
     expect_console "ERROR:" 0
-    expect_eq "BMC commands: read, clear (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
+    expect_eq "BMC commands: read, clear, read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
+      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
+    fl_expect_flag "0 (no request)"
+    ;;
+  frozen-probe)
+    # Frozen for 5 s from the transport's probe (Get Device ID): QEMU gives up after
+    # 4 s; the transport then counts the BMC silent and fails the flag read at once.
+    fl_relay_start --on request 0601 freeze=5
+    tb_boot first --bmc "$FL_RELAY" --vars "$TB_WORK/vars.fd"
+    expect_nothing_done "Not Ready" "Could not read Varn 'Reset to Defaults' flag: Not Ready."
+    expect_match "^KCS netfn=0x30 cmd=0xA9 status=Not Ready \(BMC not answering, next probe in [0-9]+ us\)$" 1
+    expect_eq "BMC commands: none of the flag command" "$(grep -c 'cmd=0xa9' "$TB_BMC_LOG")" 0
+    fl_relay_wait "action continue"
+    fl_expect_flag "1 (full reset requested)"
+    # The next power-on reaches the BMC and carries the request out.
+    sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
+    tb_boot again --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+    expect_rc 0
+    fl_expect_no_loop 3
+    expect_carried_out 2
     fl_expect_flag "0 (no request)"
     ;;
   frozen-read | frozen-clear | slow-clear)
@@ -143,9 +163,13 @@ case $case in
         fl_expect_flag "1 (full reset requested)"
         ;;
       frozen-clear)
-        expect_nothing_done "Time out" "Could not clear Varn 'Reset to Defaults' flag: Time out."
-        expect_eq "BMC commands: read, then the clear it took while frozen" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-          "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|"
+        expect_rc 0
+        fl_expect_no_loop 2
+        expect_carried_out 1
+        expect_console "ERROR:" 0
+        expect_match "^KCS netfn=0x30 cmd=0xA9 request=4 response=3 cc=0xC3 status=Time out us=[0-9]+$" 1
+        expect_eq "BMC commands: read, the clear it took while frozen, the read-back that confirmed it (boot 1), read (boot 2)" \
+          "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
         fl_expect_flag "0 (no request)"
         ;;
       slow-clear)

@@ -12,6 +12,10 @@
 #   cut-in-stall  power lost during the two-second stall after "Rebooting ...": the
 #                 defaults and message 137 are stored, the next boots find no
 #                 request; carried out
+#   cut-before-message  power lost after the defaults were applied, before message
+#                 137 was stored (the BMC holding the message's SEL record): the next
+#                 boots find no request, the settings at their defaults and no 137
+#                 from the boot before; carried out, unrecorded on the host
 #   store-full    the variable store full for settings writes before the reset (the
 #                 test bed's settings service answers them Out of Resources for every
 #                 caller): the defaults services report the failed writes on the
@@ -62,8 +66,8 @@ case $case in
     tb_boot cut --bmc "$TB_BMC_STATE" --vars "$vars"
     expect_eq "power cut: QEMU killed" "$TB_RC" 137
     expect_line "TESTBED boot=2" 0
-    expect_eq "BMC commands before the cut: read, clear" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|"
+    expect_eq "BMC commands before the cut: read, clear, read back" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
+      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
     fl_expect_flag "0 (no request)"
 
     sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
@@ -76,6 +80,26 @@ case $case in
       expect_next_boot "${DEFAULTS[@]}"
       expect_line "POSTMSG earlier 137 $RS_MSG_137" 1 "$boot2"
     fi
+    ;;
+  cut-before-message)
+    # The POST message service forwards 137 to the BMC's SEL before it stores it: the
+    # BMC frozen on that Add SEL Entry holds the boot there while the power goes.
+    rs_plan
+    fl_relay_start --on request 0a44 freeze=8
+    fl_when "$TB_WORK/relay.log" "action freeze" fl_qemu_kill cut
+    tb_boot cut --bmc "$FL_RELAY" --vars "$vars"
+    expect_eq "power cut: QEMU killed" "$TB_RC" 137
+    expect_line "TESTBED boot=2" 0
+    expect_order "CONSUMER reset calling" "DEFAULTS load requester=${RS_REQUESTER} flags=0" \
+      "POSTMSG register number=137 type=5 id=Q0137 attribute=1 text=$RS_MSG_137"
+    expect_console "Rebooting ..." 0
+    fl_relay_wait "action continue"
+    fl_expect_flag "0 (no request)"
+
+    sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
+    tb_boot next --bmc "$TB_BMC_STATE" --vars "$vars"
+    expect_next_boot "${DEFAULTS[@]}"
+    expect_match "^POSTMSG earlier " 0 "$boot2"
     ;;
   store-full)
     rs_plan PlatformSettingsDxe=SettingsStoreFull
@@ -95,8 +119,8 @@ case $case in
     boot2=$(rs_boot_log 2)
     rs_expect_report 2 before "30 size=2" fr-FR CUSTOM "<absent>" "<absent>" "<absent>"
     expect_line "CONSUMER reset status=Success" 1 "$boot2"
-    expect_eq "BMC commands: read, clear (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
+    expect_eq "BMC commands: read, clear, read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
+      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
     fl_expect_flag "0 (no request)"
     ;;
   *) tb_die "unknown case $case" ;;

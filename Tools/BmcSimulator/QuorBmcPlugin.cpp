@@ -10,6 +10,13 @@
 //                        only to log them
 //
 // Loaded with `loadlib "/abs/libQuorBmcPlugin.so" "statedir=/abs/state/dir"`.
+// Test options, each followed by a space, may come before statedir= (bmc-sim start
+// --plugin-option); they make the BMC faulty toward the host (the system interface)
+// only, so that the operator's LAN channel still sees the flag as it is:
+//   clear-keeps-flag      the clear is acknowledged (completion code 0) but the flag
+//                         is kept
+//   read-answer-bytes=N   the flag read is answered with its first N bytes only (1:
+//                         the completion code 0; 2: and the first result)
 // Files in the state directory:
 //   reset-flag     the flag, one line "0xNN", rewritten (atomically) on every change
 //   commands.log   one line per handled command, flushed at once:
@@ -214,11 +221,55 @@ void CompareAndSetFlag (const msg_t *msg, unsigned char *rdata, unsigned int *rd
   return Answer (msg, rdata, rdata_len, kCcOk, 0, expected, true);
 }
 
+// The test options: how the BMC misanswers the host.
+struct HostFaults {
+  bool clearKeepsFlag = false;
+  // 0: the whole answer.
+  unsigned int readAnswerBytes = 0;
+};
+
+HostFaults gHostFaults;
+
+bool ParseHostFault (const std::string &option)
+{
+  if (option == "clear-keeps-flag") {
+    gHostFaults.clearKeepsFlag = true;
+    return true;
+  }
+  if (option == "read-answer-bytes=1" || option == "read-answer-bytes=2") {
+    gHostFaults.readAnswerBytes = static_cast<unsigned int> (option.back () - '0');
+    return true;
+  }
+  return false;
+}
+
+// A flag command from the host that a test option misanswers; true when answered.
+bool AnswerHostFault (const msg_t *msg, unsigned char *rdata, unsigned int *rdata_len)
+{
+  if (ChannelName (msg) != "system-interface")
+    return false;
+  if (msg->data[0] == kSubReadFlag && gHostFaults.readAnswerBytes != 0) {
+    rdata[0]   = kCcOk;
+    rdata[1]   = 0;
+    rdata[2]   = g.flag;
+    *rdata_len = gHostFaults.readAnswerBytes;
+    LogCommand (msg, rdata, *rdata_len);
+    return true;
+  }
+  if (msg->data[0] == kSubClearFlag && gHostFaults.clearKeepsFlag) {
+    Answer (msg, rdata, rdata_len, kCcOk, 0, 0, true);
+    return true;
+  }
+  return false;
+}
+
 void HandleResetFlag (lmc_data_t *, msg_t *msg, unsigned char *rdata,
                       unsigned int *rdata_len, void *)
 {
   if (msg->len < 4)
     return Answer (msg, rdata, rdata_len, kCcInvalidData);
+  if (AnswerHostFault (msg, rdata, rdata_len))
+    return;
   switch (msg->data[0]) {
     case kSubReadFlag:
       return Answer (msg, rdata, rdata_len, kCcOk, 0, g.flag, true);
@@ -288,12 +339,19 @@ void ChainFruHandlers ()
   ipmi_emu_register_cmd_handler (kNetFnStorage, kCmdWriteFruData, HandleFruLogged, nullptr);
 }
 
-// Options: "statedir=DIR", DIR absolute; the rest of the string is the path.
+// Options: test options, each followed by one space, then "statedir=DIR", DIR
+// absolute; the rest of the string is the path.
 bool ParseOptions (const char *options, std::string &stateDir)
 {
   static const char kKey[] = "statedir=";
-  if (options == nullptr || std::strncmp (options, kKey, sizeof kKey - 1) != 0)
+  if (options == nullptr)
     return false;
+  while (std::strncmp (options, kKey, sizeof kKey - 1) != 0) {
+    const char *end = std::strchr (options, ' ');
+    if (end == nullptr || !ParseHostFault (std::string (options, end)))
+      return false;
+    options = end + 1;
+  }
   stateDir = options + sizeof kKey - 1;
   return !stateDir.empty () && stateDir[0] == '/';
 }
@@ -322,7 +380,8 @@ int ipmi_sim_module_init (sys_data_t *sys, const char *options)
   std::string stateDir;
   if (!ParseOptions (options, stateDir)) {
     sys->log (sys, SETUP_ERROR, nullptr,
-              "QuorBmcPlugin: options must hold statedir=/absolute/dir, got \"%s\"",
+              "QuorBmcPlugin: options must be test options (clear-keeps-flag, read-answer-bytes=1|2), "
+              "each followed by a space, then statedir=/absolute/dir; got \"%s\"",
               options ? options : "");
     return EINVAL;
   }
@@ -350,8 +409,9 @@ int ipmi_sim_module_init (sys_data_t *sys, const char *options)
     return rv;
   }
   ChainFruHandlers ();
-  sys->log (sys, INFO, nullptr, "QuorBmcPlugin: loaded, state in %s, flag 0x%02x",
-            stateDir.c_str (), g.flag);
+  sys->log (sys, INFO, nullptr, "QuorBmcPlugin: loaded, state in %s, flag 0x%02x%s%s",
+            stateDir.c_str (), g.flag, gHostFaults.clearKeepsFlag ? ", host's clear kept" : "",
+            gHostFaults.readAnswerBytes != 0 ? ", host's read answered short" : "");
   return 0;
 }
 

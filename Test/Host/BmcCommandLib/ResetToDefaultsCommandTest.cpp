@@ -40,6 +40,7 @@ class FlagCommandFrames : public FlagCommandTest, public ::testing::WithParamInt
 TEST_P (FlagCommandFrames, SendsTheSubCommandFrame)
 {
   const FrameCase &Case = GetParam ();
+  Transport.Replies.push_back ({ EFI_SUCCESS, { 0x00, 0x00, 0x00 } });
   ASSERT_EQ (Send (Case.SubCommand, Case.Parameter), EFI_SUCCESS);
   ASSERT_EQ (Transport.Frames.size (), 1u);
   const auto &Frame = Transport.Frames[0];
@@ -76,13 +77,39 @@ TEST_F (FlagCommandTest, TakesResultsFromBytesOneAndTwoWhateverTheCompletionCode
   EXPECT_EQ (Second, 0x02);
 }
 
-TEST_F (FlagCommandTest, UnwrittenResponseBytesReadAsZero)
+// What a successful answer of a given length makes of the results: a read needs the
+// completion code and both results, or it fails without writing them; a clear's
+// results are taken as they stand, unwritten bytes reading as zero; a transport that
+// does not write the delivered size back is taken to have filled the buffer.
+struct LengthCase {
+  const char *Name;
+  UINT8       SubCommand;
+  Bytes       Answer;
+  bool        WritesBackSize;
+  EFI_STATUS  Expected;
+  UINT8       First;
+  UINT8       Second;
+};
+
+class AnswerLengths : public FlagCommandTest, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P (AnswerLengths, DecideWhatTheResultsAre)
 {
-  Transport.Replies.push_back ({ EFI_SUCCESS, { 0x00 } });
-  EXPECT_EQ (Send (0x17, 0), EFI_SUCCESS);
-  EXPECT_EQ (First, 0);
-  EXPECT_EQ (Second, 0);
+  const LengthCase &Case   = GetParam ();
+  Transport.WritesBackSize = Case.WritesBackSize;
+  Transport.Replies.push_back ({ EFI_SUCCESS, Case.Answer });
+  EXPECT_EQ (Send (Case.SubCommand, 0), Case.Expected);
+  EXPECT_EQ (First, Case.First);
+  EXPECT_EQ (Second, Case.Second);
+  EXPECT_EQ (Platform.Boot.Pool.FreeCount (), 2u);
+  if (Case.Expected == EFI_DEVICE_ERROR) {
+    EXPECT_EQ (Debug ().Texts (), std::vector<std::string>{ "Reset to Defaults flag read delivered " + std::to_string (Case.Answer.size ()) + " bytes of 3.\r\n" });
+    EXPECT_EQ (Debug ().Messages[0].Level, (UINTN)DEBUG_ERROR);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P (Answers, AnswerLengths, ::testing::Values (LengthCase{ "ReadNothing", 0x17, {}, true, EFI_DEVICE_ERROR, 0xEE, 0xEE }, LengthCase{ "ReadCompletionCodeOnly", 0x17, { 0x00 }, true, EFI_DEVICE_ERROR, 0xEE, 0xEE }, LengthCase{ "ReadWithoutFlag", 0x17, { 0x00, 0x00 }, true, EFI_DEVICE_ERROR, 0xEE, 0xEE }, LengthCase{ "ReadWhole", 0x17, { 0x00, 0x00, 0x02 }, true, EFI_SUCCESS, 0x00, 0x02 }, LengthCase{ "ReadSizeNotWrittenBack", 0x17, { 0x00 }, false, EFI_SUCCESS, 0x00, 0x00 }, LengthCase{ "ClearCompletionCodeOnly", 0x18, { 0x00 }, true, EFI_SUCCESS, 0x00, 0x00 }),
+                          [] (const ::testing::TestParamInfo<LengthCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (FlagCommandTest, WarningCountsAsSuccessAndIsReturnedUnchanged)
 {

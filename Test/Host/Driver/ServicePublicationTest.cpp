@@ -121,14 +121,24 @@ TEST_F (ServiceTest, UndeliveredFlagIsSuccessWithoutWritingAndAsksAgainNextTime)
   EXPECT_EQ (Transport.Frames.size (), 2u);
 }
 
+// A failed read, and a successful one too short to hold the flag, are returned; the
+// flag and the cache stay as they were.
 TEST_F (ServiceTest, FailedReadIsReturnedAndNotCached)
 {
   Transport.Install (Platform.Boot);
-  Transport.Replies.push_back ({ EFI_TIMEOUT, {} });
-  UINT8 Flag = 0xEE;
-  EXPECT_EQ (GetResetToDefaultsFlag (nullptr, &Flag), EFI_TIMEOUT);
-  EXPECT_EQ (Flag, 0xEE);
-  EXPECT_EQ (mResetFlagValid, 0);
+  const std::pair<FakeIpmiTransport::Reply, EFI_STATUS> Cases[] = {
+    { { EFI_TIMEOUT, {} }, EFI_TIMEOUT },
+    { { EFI_SUCCESS, { 0x00, 0x00 } }, EFI_DEVICE_ERROR },
+  };
+  for (const auto &[Reply, Expected] : Cases) {
+    mResetFlagValue = 0x5A;
+    Transport.Replies.push_back (Reply);
+    UINT8 Flag = 0xEE;
+    EXPECT_EQ (GetResetToDefaultsFlag (nullptr, &Flag), Expected);
+    EXPECT_EQ (Flag, 0xEE);
+    EXPECT_EQ (mResetFlagValid, 0);
+    EXPECT_EQ (mResetFlagValue, 0x5A);
+  }
 }
 
 }

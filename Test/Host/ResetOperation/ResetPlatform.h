@@ -57,17 +57,24 @@ protected:
     return &mResetToDefaultsPrivate.Protocol;
   }
 
-  // The BMC: answers the flag read with FirstResult and the flag, the clear with zeros.
+  // The BMC: answers the flag read with FirstResult and the flag (the reads after a
+  // clear with ReadBackStatus and ReadBackFirstResult), cut to ReadLength bytes, and
+  // the clear with zeros. A clear that fails is not taken unless ClearTakenOnError;
+  // a BMC that lies (ClearKeepsFlag) acknowledges the clear and keeps the flag.
   FakeIpmiTransport::Reply Bmc (const FakeIpmiTransport::Frame &Frame)
   {
     UINT8 SubCommand = Frame.Request.empty () ? 0 : Frame.Request[0];
     if (SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_READ) {
       Log.push_back ("BMC read flag");
-      return { ReadStatus, { 0x00, ReadFirstResult, BmcFlag } };
+      bool  After = Cleared;
+      Bytes Answer{ 0x00, After ? ReadBackFirstResult : ReadFirstResult, BmcFlag };
+      Answer.resize (ReadLength);
+      return { After ? ReadBackStatus : ReadStatus, Answer };
     }
     if (SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR) {
       Log.push_back ("BMC clear flag");
-      if (!EFI_ERROR (ClearStatus)) {
+      Cleared = true;
+      if ((!EFI_ERROR (ClearStatus) || ClearTakenOnError) && !ClearKeepsFlag) {
         BmcFlag = 0;
       }
       return { ClearStatus, { 0x00, 0x00, 0x00 } };
@@ -102,10 +109,16 @@ protected:
     return Sent;
   }
 
-  UINT8      BmcFlag         = 0;
-  UINT8      ReadFirstResult = 0;
-  EFI_STATUS ReadStatus      = EFI_SUCCESS;
-  EFI_STATUS ClearStatus     = EFI_SUCCESS;
+  UINT8      BmcFlag             = 0;
+  UINT8      ReadFirstResult     = 0;
+  UINT8      ReadBackFirstResult = 0;
+  size_t     ReadLength          = 3;
+  EFI_STATUS ReadStatus          = EFI_SUCCESS;
+  EFI_STATUS ReadBackStatus      = EFI_SUCCESS;
+  EFI_STATUS ClearStatus         = EFI_SUCCESS;
+  bool       ClearTakenOnError   = false;
+  bool       ClearKeepsFlag      = false;
+  bool       Cleared             = false;
 
   DriverState              Saved;
   std::vector<std::string> Log;

@@ -45,7 +45,9 @@ EFI_STATUS EFIAPI FakeIpmiTransport::Send (QUOR_IPMI_TRANSPORT_PROTOCOL *This, U
     if (Count != 0) {
       std::memcpy (ResponseData, Answer.Bytes.data (), Count);
     }
-    *ResponseSize = (UINT8)Count;
+    if (Self->WritesBackSize) {
+      *ResponseSize = (UINT8)Count;
+    }
   }
   return Answer.Status;
 }

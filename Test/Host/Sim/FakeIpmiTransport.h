@@ -43,6 +43,9 @@ public:
   std::deque<Reply>                    Replies;
   std::function<Reply (const Frame &)> Handler;
   std::vector<Frame>                   Frames;
+  // Whether *ResponseSize is set to the bytes delivered; a transport that leaves it
+  // at the buffer's size when false.
+  bool WritesBackSize = true;
 
 private:
   struct Record {

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Platform faults around a full return to defaults: what the build settings and the
+# platform's own firmware make of them. CASE:
+#   catalogue-debug    the POST message catalogue lacks 137, with the DEBUG image and no
+#                      breakpoint handler (as on a platform without a debugger): the
+#                      registration's assertion report, then the breakpoint halts the
+#                      machine after the defaults were applied; no reboot notice. The
+#                      next power-on finds no request and the defaults in: carried out,
+#                      unrecorded
+#   catalogue-release  the same with the RELEASE image: no report, no halt; the
+#                      machine reboots without the message: carried out, unrecorded
+#   damaged-store      the variable store's header damaged before a boot: OVMF itself
+#                      stops (a general-protection exception) before any driver of the
+#                      test bed runs; the request stays pending on the BMC
+#
+#   fault-platform.sh IMAGE_DIR PLUGIN CASE
+#   (IMAGE_DIR: the DEBUG images; the RELEASE ones are found beside them)
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/fault-lib.sh"
+case=${3:?usage: $0 IMAGE_DIR PLUGIN CASE}
+TB_NAME=fault-platform-$case
+images=$1
+[[ $case != catalogue-release ]] || images=$(cd "$1/../../RELEASE/images" 2>/dev/null && pwd) ||
+  { echo "[$TB_NAME] no RELEASE images beside $1 (run scripts/build RELEASE)" >&2; exit 1; }
+fl_setup "$images" "${2:-}"
+
+tb_bmc_start
+tb_bmc_request full >/dev/null
+
+case $case in
+  catalogue-debug | catalogue-release)
+    rs_plan PostMessageDxe="omit=137"
+    if [[ $case == catalogue-debug ]]; then
+      # No breakpoint handler of the test bed: OVMF's own exception handler takes it.
+      sed -i '/^int3-counter$/d' "$TB_WORK/plan.txt"
+      TB_BOOT_TIMEOUT=30 tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+      expect_eq "the machine halts: the run ends at its time-out" "$TB_RC" 124
+      expect_console "ASSERT [QuorIpmiResetToDefaultsDxe] RegisterPostMessage.cpp(" 1
+      expect_console "): IsMessageFound" 1
+      expect_console "!!!! X64 Exception Type - 03(#BP - Breakpoint)" 1
+      expect_console "Rebooting ..." 0
+      expect_line "TESTBED boot=2" 0
+    else
+      tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+      expect_rc 0
+      fl_expect_no_loop 2
+      expect_console "ASSERT" 0
+      expect_console_order "CONSUMER reset calling\r\n" "\r\nRebooting ..." "TESTBED boot=2\r\n"
+    fi
+    expect_order "CONSUMER reset calling" "DEFAULTS load requester=${RS_REQUESTER} flags=0"
+    expect_match "^POSTMSG register " 0
+    expect_eq "BMC commands: read, clear, read back" "$(head -n 3 "$TB_BMC_LOG" | tr '\n' '|')" \
+      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
+    fl_expect_flag "0 (no request)"
+    # Power on again: no request, the defaults in, nothing recorded.
+    sed -i 's/^boot-limit .*/boot-limit 3/' "$TB_WORK/plan.txt"
+    next=$([[ $case == catalogue-debug ]] && echo 2 || echo 3)
+    tb_boot again --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+    expect_rc 0
+    expect_line "TESTBED boot=$next" 1
+    expect_line "CONSUMER reset status=Success" 1
+    rs_expect_report "$next" before "${DEFAULTS[@]}"
+    expect_match "^POSTMSG earlier " 0
+    ;;
+  damaged-store)
+    rs_plan
+    # A store as OVMF leaves it, then its header damaged.
+    cp /usr/share/OVMF/OVMF_VARS_4M.fd "$TB_WORK/vars.fd"
+    # The store's firmware volume header: its signature "_FVH" at offset 40.
+    expect_eq "the store starts with a firmware volume" "$(dd if="$TB_WORK/vars.fd" bs=1 skip=40 count=4 status=none)" "_FVH"
+    printf 'XXXX' | dd of="$TB_WORK/vars.fd" bs=1 seek=40 conv=notrunc status=none
+    before=$(tb_bmc_log_lines)
+    TB_BOOT_TIMEOUT=30 tb_boot damaged --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+    expect_eq "OVMF stops: the run ends at its time-out" "$TB_RC" 124
+    expect_console "!!!! X64 Exception Type - 0D(#GP - General Protection)" 1
+    expect_line "TESTBED boot=1" 0
+    expect_match "^TESTBED " 0
+    expect_eq "no BMC command from the host" "$(tb_bmc_log_lines)" "$before"
+    fl_expect_flag "1 (full reset requested)"
+    ;;
+  *) tb_die "unknown case $case" ;;
+esac
+tb_done
