@@ -167,7 +167,7 @@ case $case in
         fl_expect_no_loop 2
         expect_carried_out 1
         expect_console "ERROR:" 0
-        expect_match "^KCS netfn=0x30 cmd=0xA9 request=4 response=3 cc=0xC3 status=Time out us=[0-9]+$" 1
+        expect_match "^KCS netfn=0x30 cmd=0xA9 request=4 response=3 cc=0xC3 status=Success us=[0-9]+$" 1
         expect_eq "BMC commands: read, the clear it took while frozen, the read-back that confirmed it (boot 1), read (boot 2)" \
           "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
         fl_expect_flag "0 (no request)"

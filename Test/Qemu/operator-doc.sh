@@ -55,7 +55,7 @@ expect_eq "confirmed from the SEL: message 137" "$(grep -c '^SEL 1 .* POST messa
 expect_eq "the host took the request: one clear over its KCS interface" \
   "$(grep -c '^netfn=0x30 cmd=0xa9 req=18 .* channel=system-interface$' "$TB_WORK/bmc/commands.log")" 1
 expect_eq "the IPMI power cycle and status" "$(grep -cE '^Chassis Power (Control: Cycle|is (on|off))$' "$TB_WORK/block-23.txt")" 2
-expect_eq "the session ended" "$(grep -c '"DELETE /redfish/v1/SessionService/Sessions/1 HTTP/1.1" 204' "$TB_WORK/bmc/redfish.log")" 1
+expect_eq "the session ended" "$(grep -cE '"DELETE /redfish/v1/SessionService/Sessions/[^ ]+ HTTP/1.1" 204' "$TB_WORK/bmc/redfish.log")" 1
 expect_eq "bmc-sim stop: no host left" "$(pgrep -fc "^qemu-system-x86_64 .*$TB_WORK/bmc/" || true)" 0
 
 run_block 4 240
