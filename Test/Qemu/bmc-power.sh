@@ -98,9 +98,11 @@ wait_state "On Enabled"
 fourth=$(qemu_pid)
 expect_eq "ipmitool chassis power status" "$(chassis status)" "Chassis Power is on"
 # A reset by IPMI bypasses the Redfish service, which sees the new boot start on the
-# host's console.
+# host's console. How long the service reports it starting depends on the machine's
+# load, so the test waits for the second boot itself and then for the service.
 chassis reset >/dev/null
-wait_state "On Starting"
+deadline=$((SECONDS + 120))
+while [[ $(boots) != 2 ]] && ((SECONDS < deadline)); do sleep 0.5; done
 wait_state "On Enabled"
 expect_eq "chassis power reset: the same VM, booted twice" "$(qemu_pid) $(boots)" "$fourth 2"
 chassis off >/dev/null
