@@ -73,6 +73,16 @@ BOOLEAN EFIAPI TestBedGetOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Key
   });
 }
 
+BOOLEAN EFIAPI TestBedGetNumberOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Key, OUT UINTN *Value)
+{
+  CHAR16  Text[24];
+  CHAR16 *End = nullptr;
+  return TestBedGetOption (ImageHandle, Key, Text, ARRAY_SIZE (Text)) && Text[0] >= u'0' && Text[0] <= u'9' &&
+             !RETURN_ERROR (StrDecimalToUintnS (Text, &End, Value)) && *End == 0
+           ? TRUE
+           : FALSE;
+}
+
 BOOLEAN EFIAPI TestBedHasOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Wanted)
 {
   UINTN WantedLength = StrLen (Wanted);

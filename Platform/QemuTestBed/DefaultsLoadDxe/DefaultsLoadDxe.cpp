@@ -17,30 +17,13 @@ extern "C" {
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
 #include <Protocol/DefaultsLoad.h>
+#include <Library/DevicePathLib.h>
 #include <Protocol/DevicePath.h>
 }
 
 namespace {
 
 UINTN mWritePauseMs = 0;
-
-// Bytes of a device path up to and including its end node, bounded.
-UINTN DevicePathBytes (CONST EFI_DEVICE_PATH_PROTOCOL *Path)
-{
-  CONST UINT8 *Node = (CONST UINT8 *)Path;
-  UINTN        Size = 0;
-  while (Size < 1024) {
-    UINTN Length = (UINTN)Node[Size + 2] | ((UINTN)Node[Size + 3] << 8);
-    if (Length < 4) {
-      return 0;
-    }
-    Size += Length;
-    if (Node[Size - Length] == END_DEVICE_PATH_TYPE && Node[Size - Length + 1] == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
-      return Size;
-    }
-  }
-  return 0;
-}
 
 EFI_STATUS EFIAPI LoadDefaults (IN DEFAULTS_LOAD_PROTOCOL *This, IN EFI_DEVICE_PATH_PROTOCOL *Requester, IN UINTN Flags)
 {
@@ -59,7 +42,7 @@ EFI_STATUS EFIAPI LoadDefaults (IN DEFAULTS_LOAD_PROTOCOL *This, IN EFI_DEVICE_P
     return Status;
   }
 
-  UINTN Size = Requester == nullptr ? 0 : DevicePathBytes (Requester);
+  UINTN Size = Requester == nullptr ? 0 : GetDevicePathSize (Requester);
   if (Size != 0) {
     // Only a record of who asked: the defaults are in place whether or not it fits.
     EFI_STATUS Recorded = gRT->SetVariable (QUOR_TEXT ("DefaultsRequester"), &gQuorTestBedVariableGuid,
@@ -87,12 +70,7 @@ extern "C" {
 
 EFI_STATUS EFIAPI DefaultsLoadEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
-  CHAR16 Pause[8];
-  if (TestBedGetOption (ImageHandle, QUOR_TEXT ("write-pause-ms"), Pause, ARRAY_SIZE (Pause))) {
-    for (UINTN Index = 0; Pause[Index] >= u'0' && Pause[Index] <= u'9'; Index++) {
-      mWritePauseMs = mWritePauseMs * 10 + (Pause[Index] - u'0');
-    }
-  }
+  TestBedGetNumberOption (ImageHandle, QUOR_TEXT ("write-pause-ms"), &mWritePauseMs);
   EFI_HANDLE Handle = nullptr;
   return gBS->InstallMultipleProtocolInterfaces (&Handle, &gDefaultsLoadProtocolGuid, &mDefaultsLoadProtocol, nullptr);
 }

@@ -163,14 +163,10 @@ extern "C" {
 EFI_STATUS EFIAPI PostMessageEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   ReportEarlierMessages ();
-  CHAR16 Omit[8];
-  if (TestBedGetOption (ImageHandle, QUOR_TEXT ("omit"), Omit, ARRAY_SIZE (Omit))) {
-    UINT32 Number = 0;
-    for (CHAR16 *Digit = Omit; *Digit >= u'0' && *Digit <= u'9'; Digit++) {
-      Number = Number * 10 + (UINT32)(*Digit - u'0');
-    }
-    OmitMessage (Number);
-    TestBedLog ("POSTMSG catalogue without %u", Number);
+  UINTN Omit;
+  if (TestBedGetNumberOption (ImageHandle, QUOR_TEXT ("omit"), &Omit)) {
+    OmitMessage ((UINT32)Omit);
+    TestBedLog ("POSTMSG catalogue without %u", (UINT32)Omit);
   }
   EFI_HANDLE Handle = nullptr;
   return gBS->InstallMultipleProtocolInterfaces (&Handle, &gPostMessageProtocolGuid, &mPostMessageProtocol, nullptr);

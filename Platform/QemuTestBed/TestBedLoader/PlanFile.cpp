@@ -8,6 +8,7 @@
 #include "TestBedLoader.h"
 
 extern "C" {
+#include <Library/BaseLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/LoadedImage.h>
 #include <Protocol/SimpleFileSystem.h>
@@ -114,30 +115,18 @@ BOOLEAN NextPlanLine (IN OUT CHAR8 **Cursor, IN OUT UINTN *LineNumber, OUT PLAN_
 
 BOOLEAN ParseNumber (IN CONST CHAR8 *Text, IN UINT64 Max, OUT UINT64 *Value)
 {
-  UINT64 Base = 10;
-  if (Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X')) {
-    Base = 16;
-    Text += 2;
-  }
-  if (*Text == 0) {
+  // The whole word: decimal, or hexadecimal after "0x"; BaseLib's converters skip
+  // blanks and stop at the first other character, so both ends are checked here.
+  BOOLEAN      Hex    = Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X') ? TRUE : FALSE;
+  CONST CHAR8 *Digits = Hex ? Text + 2 : Text;
+  if (!(*Digits >= '0' && *Digits <= '9') && !(Hex && ((*Digits >= 'a' && *Digits <= 'f') || (*Digits >= 'A' && *Digits <= 'F')))) {
     return FALSE;
   }
-  UINT64 Result = 0;
-  for (; *Text != 0; Text++) {
-    UINT64 Digit;
-    if (*Text >= '0' && *Text <= '9') {
-      Digit = (UINT64)(*Text - '0');
-    } else if (Base == 16 && *Text >= 'a' && *Text <= 'f') {
-      Digit = (UINT64)(*Text - 'a' + 10);
-    } else if (Base == 16 && *Text >= 'A' && *Text <= 'F') {
-      Digit = (UINT64)(*Text - 'A' + 10);
-    } else {
-      return FALSE;
-    }
-    if (Digit > Max || Result > (Max - Digit) / Base) {
-      return FALSE;
-    }
-    Result = Result * Base + Digit;
+  CHAR8        *End    = nullptr;
+  UINT64        Result = 0;
+  RETURN_STATUS Status = Hex ? AsciiStrHexToUint64S (Text, &End, &Result) : AsciiStrDecimalToUint64S (Text, &End, &Result);
+  if (RETURN_ERROR (Status) || *End != 0 || Result > Max) {
+    return FALSE;
   }
   *Value = Result;
   return TRUE;
