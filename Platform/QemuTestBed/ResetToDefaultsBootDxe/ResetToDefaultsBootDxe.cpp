@@ -13,6 +13,13 @@
   With a request pending ResetToDefaults ends in a cold reset; otherwise it returns
   and the boot goes on. Each step is reported as a "PLATFORM ..." result line.
 
+  The platform's time stamps, for measuring what the driver costs a boot
+  ("PLATFORM time at=POINT tsc=N" on the debugcon port only): at this module's entry
+  (after the driver's, which the dispatcher starts first), when ReadyToBoot comes,
+  around the ResetToDefaults call, when the handler returns to the boot manager (the
+  boot option starts) and when the system resets or powers off (a reset
+  notification, given up at ExitBootServices).
+
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
@@ -23,31 +30,71 @@ extern "C" {
 #include <Library/TestBedCommonLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/QuorIpmiResetToDefaults.h>
+#include <Protocol/ResetNotification.h>
 }
 
 namespace {
 
+EFI_RESET_NOTIFICATION_PROTOCOL *mResetNotification = nullptr;
+
+VOID EFIAPI OnReset (IN EFI_RESET_TYPE ResetType, IN EFI_STATUS ResetStatus, IN UINTN DataSize, IN VOID *ResetData OPTIONAL)
+{
+  TestBedTimeStamp ("reset");
+}
+
+// The reset notification lives in boot-service memory: it goes before the OS takes
+// that memory back.
+VOID EFIAPI OnExitBootServices (IN EFI_EVENT Event, IN VOID *Context)
+{
+  if (mResetNotification != nullptr) {
+    mResetNotification->UnregisterResetNotify (mResetNotification, OnReset);
+    mResetNotification = nullptr;
+  }
+}
+
+VOID WatchReset (VOID)
+{
+  EFI_RESET_NOTIFICATION_PROTOCOL *Notification = nullptr;
+  EFI_EVENT                        Event        = nullptr;
+  if (EFI_ERROR (gBS->LocateProtocol (&gEfiResetNotificationProtocolGuid, nullptr, (VOID **)&Notification)) ||
+      EFI_ERROR (gBS->CreateEvent (EVT_SIGNAL_EXIT_BOOT_SERVICES, TPL_NOTIFY, OnExitBootServices, nullptr, &Event))) {
+    return;
+  }
+  if (EFI_ERROR (Notification->RegisterResetNotify (Notification, OnReset))) {
+    gBS->CloseEvent (Event);
+    return;
+  }
+  mResetNotification = Notification;
+}
+
 VOID EFIAPI OnReadyToBoot (IN EFI_EVENT Event, IN VOID *Context)
 {
+  TestBedTimeStamp ("ready-to-boot");
   // Once a boot: the group is signalled again before every further boot option.
   gBS->CloseEvent (Event);
+  WatchReset ();
 
   QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = nullptr;
   EFI_STATUS                            Status   = gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, (VOID **)&Protocol);
   if (EFI_ERROR (Status)) {
     TestBedResult ("PLATFORM reset-to-defaults protocol status=%r\n", Status);
+    TestBedTimeStamp ("boot-option");
     return;
   }
   TestBedResult ("PLATFORM ResetToDefaults calling\n");
+  TestBedTimeStamp ("call");
   Status = Protocol->ResetToDefaults (Protocol);
+  TestBedTimeStamp ("return");
   // Back without a pending request, or after a failure: the boot goes on either way.
   TestBedResult ("PLATFORM ResetToDefaults status=%r\n", Status);
+  TestBedTimeStamp ("boot-option");
 }
 
 }  // namespace
 
 extern "C" EFI_STATUS EFIAPI ResetToDefaultsBootEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
+  TestBedTimeStamp ("entry");
   EFI_EVENT  Event  = nullptr;
   EFI_STATUS Status = gBS->CreateEventEx (EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnReadyToBoot, nullptr, &gEfiEventReadyToBootGuid,
                                           &Event);
