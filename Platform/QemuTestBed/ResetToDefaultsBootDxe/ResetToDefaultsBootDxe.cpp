@@ -18,7 +18,9 @@
   (after the driver's, which the dispatcher starts first), when ReadyToBoot comes,
   around the ResetToDefaults call, when the handler returns to the boot manager (the
   boot option starts) and when the system resets or powers off (a reset
-  notification, given up at ExitBootServices).
+  notification, given up at ExitBootServices). During the call the platform's IPMI
+  transport is timed too ("PLATFORM time bmc exchanges=N tsc=T" after it): the
+  BMC's answers come in the host's time, so that share of the call is told apart.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -27,9 +29,11 @@
 
 extern "C" {
 #include <Guid/EventGroup.h>
+#include <Library/BaseLib.h>
 #include <Library/TestBedCommonLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Protocol/QuorIpmiResetToDefaults.h>
+#include <Protocol/QuorIpmiTransport.h>
 #include <Protocol/ResetNotification.h>
 }
 
@@ -67,6 +71,44 @@ VOID WatchReset (VOID)
   mResetNotification = Notification;
 }
 
+// The transport's own function while the call is timed, and what it took.
+QUOR_IPMI_TRANSPORT_PROTOCOL *mTimedTransport = nullptr;
+QUOR_IPMI_SEND_COMMAND        mTransportSend  = nullptr;
+UINT64                        mBmcTicks       = 0;
+UINT32                        mBmcExchanges   = 0;
+
+EFI_STATUS EFIAPI TimedSend (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN UINT8 NetFn, IN UINT8 Lun, IN UINT8 Command,
+                             IN UINT8 *RequestData, IN UINT8 RequestSize, OUT UINT8 *ResponseData, IN OUT UINT8 *ResponseSize)
+{
+  UINT64     Start  = AsmReadTsc ();
+  EFI_STATUS Status = mTransportSend (This, NetFn, Lun, Command, RequestData, RequestSize, ResponseData, ResponseSize);
+  mBmcTicks += AsmReadTsc () - Start;
+  mBmcExchanges++;
+  return Status;
+}
+
+VOID TimeTransport (VOID)
+{
+  QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = nullptr;
+  if (EFI_ERROR (gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport)) || Transport == nullptr ||
+      Transport->SendIpmiCommand == nullptr) {
+    return;
+  }
+  mTimedTransport            = Transport;
+  mTransportSend             = Transport->SendIpmiCommand;
+  Transport->SendIpmiCommand = TimedSend;
+}
+
+VOID EndTransportTiming (VOID)
+{
+  if (mTimedTransport == nullptr) {
+    return;
+  }
+  mTimedTransport->SendIpmiCommand = mTransportSend;
+  mTimedTransport                  = nullptr;
+  TestBedResultDebugCon ("PLATFORM time bmc exchanges=%u tsc=%lu\n", mBmcExchanges, mBmcTicks);
+}
+
 VOID EFIAPI OnReadyToBoot (IN EFI_EVENT Event, IN VOID *Context)
 {
   TestBedTimeStamp ("ready-to-boot");
@@ -82,9 +124,11 @@ VOID EFIAPI OnReadyToBoot (IN EFI_EVENT Event, IN VOID *Context)
     return;
   }
   TestBedResult ("PLATFORM ResetToDefaults calling\n");
+  TimeTransport ();
   TestBedTimeStamp ("call");
   Status = Protocol->ResetToDefaults (Protocol);
   TestBedTimeStamp ("return");
+  EndTransportTiming ();
   // Back without a pending request, or after a failure: the boot goes on either way.
   TestBedResult ("PLATFORM ResetToDefaults status=%r\n", Status);
   TestBedTimeStamp ("boot-option");
