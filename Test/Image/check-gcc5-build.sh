@@ -2,7 +2,10 @@
 # The package builds with EDK2's GCC5 tool chain (Debian's gcc) as well as with
 # CLANGPDB: every image of DEBUG and RELEASE, the BMC-options driver included, is a
 # PE32+ image of the kind its module type gives.
-#   check-gcc5-build.sh SOURCE_DIR
+#   check-gcc5-build.sh SOURCE_DIR [OUT_DIR]
+# OUT_DIR: where the build is made and kept, so that a later run builds again only
+# what changed (scripts/test builds it beside its other builds); default: a temporary
+# folder, removed at the end.
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -10,8 +13,12 @@ set -u
 source_dir=$(cd "$1" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+out=${2:-}
+if [ -z "$out" ]; then
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+fi
+mkdir -p "$out"
 if QUOR_TOOLCHAIN=GCC5 QUOR_BUILD_DIR=$out "$source_dir/scripts/build" DEBUG RELEASE >"$out/images.txt" 2>"$out/errors.txt"; then
   for target in DEBUG RELEASE; do
     images=$out/$target/images

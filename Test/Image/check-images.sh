@@ -3,8 +3,12 @@
 # library constructors in the order the image needs, RELEASE free of debug text,
 # DEBUG carrying its assertion texts, and a rebuild from the same sources in another
 # folder identical (RELEASE byte for byte; DEBUG but for the PDB signature, a hash
-# of the PDB, which records where the objects were built).
-#   check-images.sh SOURCE_DIR EDK2_BUILD_DIR      (EDK2_BUILD_DIR: scripts/build's output)
+# of the PDB, which records where the objects were built), and the RELEASE driver
+# within its size budget.
+#   check-images.sh SOURCE_DIR EDK2_BUILD_DIR [REBUILD_DIR]
+# EDK2_BUILD_DIR: scripts/build's output. REBUILD_DIR: where the rebuild is made and
+# kept, so that a later run builds again only what changed (default: a temporary
+# folder, removed at the end).
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -41,6 +45,9 @@ check "DEBUG BMC-options image carries the transport notice" \
   bash -c "strings -a '$debug_dir/bmc-options/$image' | grep -qF 'Unable to locate QuorIpmiTransportProtocolGuid'"
 check "RELEASE BMC-options image is free of the transport notice" \
   bash -c "! strings -a '$release_dir/bmc-options/$image' | grep -qF 'Unable to locate QuorIpmiTransportProtocolGuid'"
+# What the RELEASE driver adds to a platform's flash stays small.
+size=$(stat -c %s "$release_dir/$image" 2>/dev/null || echo missing)
+check "RELEASE image is at most 10240 bytes ($size)" test "$size" -le 10240 2>/dev/null
 check "RELEASE image is free of source file names" bash -c "! strings -a '$release_dir/$image' | grep -qE '\\.(c|cpp|h)\\b'"
 check "DEBUG image holds no absolute path" bash -c "! strings -a '$debug_dir/$image' | grep -qE '(^|[^A-Za-z])/(work|root|home|tmp)/'"
 
@@ -56,11 +63,12 @@ masked () {  # masked FILE: the image as hex with the PDB signature blanked
 }
 
 export -f masked
-rebuild=$(mktemp -d)
-trap 'rm -rf "$rebuild"' EXIT
-mkdir -p "$rebuild/src"
-(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$rebuild/src") 2>/dev/null
-if QUOR_BUILD_DIR="$rebuild/out" "$rebuild/src/scripts/build" DEBUG RELEASE >"$rebuild/build.log" 2>&1; then
+rebuild=${3:-}
+if [ -z "$rebuild" ]; then
+  rebuild=$(mktemp -d)
+  trap 'rm -rf "$rebuild"' EXIT
+fi
+if build_elsewhere "$source_dir" "$rebuild"; then
   check "a RELEASE rebuild in another folder is byte-identical" \
     cmp -s "$release_dir/$image" "$rebuild/out/RELEASE/images/$image"
   check "a RELEASE rebuild of the BMC-options image is byte-identical" \

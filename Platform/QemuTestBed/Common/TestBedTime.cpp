@@ -1,5 +1,6 @@
 /** @file
-  Microseconds from the time-stamp counter, calibrated against gBS->Stall.
+  Microseconds from the time-stamp counter, calibrated against gBS->Stall, and time
+  stamps on the debugcon port.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -40,5 +41,10 @@ UINT64 EFIAPI TestBedMicrosecondsSince (IN UINT64 StartTsc)
 {
   UINT64 Ticks = AsmReadTsc () - StartTsc;
   return DivU64x32 (Ticks, (UINT32)TestBedTscTicksPerMicrosecond ());
+}
+
+VOID EFIAPI TestBedTimeStamp (IN CONST CHAR8 *Point)
+{
+  TestBedResultDebugCon ("PLATFORM time at=%a tsc=%lu\n", Point, AsmReadTsc ());
 }
 }

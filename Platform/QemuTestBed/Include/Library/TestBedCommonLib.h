@@ -44,6 +44,10 @@ UINT64 EFIAPI TestBedTscTicksPerMicrosecond (VOID);
 // Microseconds elapsed since StartTsc (an AsmReadTsc value).
 UINT64 EFIAPI TestBedMicrosecondsSince (IN UINT64 StartTsc);
 
+// Writes "PLATFORM time at=POINT tsc=N" to the debugcon port: the time-stamp counter
+// as read now. Under QEMU's -icount the counter advances one a guest instruction.
+VOID EFIAPI TestBedTimeStamp (IN CONST CHAR8 *Point);
+
 // Vendor GUID of the test bed's own non-volatile records (the package DEC's
 // gQuorTestBedVariableGuid).
 extern EFI_GUID gQuorTestBedVariableGuid;
