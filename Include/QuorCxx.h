@@ -42,8 +42,7 @@ static_assert (sizeof (char16_t) == sizeof (CHAR16), "UCS-2 code units");
 template <typename T>
 class PoolBuffer {
 public:
-  explicit PoolBuffer (VOID *Buffer = nullptr)
-      : mBuffer (static_cast<T *> (Buffer)) {}
+  explicit PoolBuffer (VOID *Buffer = nullptr) : mBuffer (static_cast<T *> (Buffer)) {}
   ~PoolBuffer () { Reset (); }
   PoolBuffer (const PoolBuffer &)            = delete;
   PoolBuffer &operator= (const PoolBuffer &) = delete;

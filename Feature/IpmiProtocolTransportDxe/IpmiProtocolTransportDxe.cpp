@@ -30,12 +30,16 @@ namespace {
 // The platform's IPMI stack, found at load.
 IPMI_PROTOCOL *mIpmi = nullptr;
 
-EFI_STATUS EFIAPI IpmiProtocolSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN UINT8 NetFn, IN UINT8 Lun,
-                                               IN UINT8 Command, IN UINT8 *RequestData, IN UINT8 RequestSize,
-                                               OUT UINT8 *ResponseData, IN OUT UINT8 *ResponseSize)
+EFI_STATUS EFIAPI IpmiProtocolSendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This,
+                                               IN UINT8                         NetFn,
+                                               IN UINT8                         Lun,
+                                               IN UINT8                         Command,
+                                               IN UINT8                        *RequestData,
+                                               IN UINT8                         RequestSize,
+                                               OUT UINT8                       *ResponseData,
+                                               IN OUT UINT8                    *ResponseSize)
 {
-  if (ResponseData == nullptr || ResponseSize == nullptr || (RequestSize != 0 && RequestData == nullptr) ||
-      Lun != 0) {
+  if (ResponseData == nullptr || ResponseSize == nullptr || (RequestSize != 0 && RequestData == nullptr) || Lun != 0) {
     return EFI_INVALID_PARAMETER;
   }
   UINT8      Capacity = *ResponseSize;

@@ -25,11 +25,30 @@ namespace {
 
 // The requester device path: a hardware vendor node whose GUID (left zero here) is
 // filled with the module's file GUID, then the end of the path.
-constexpr UINT8 mRequesterDevicePathTemplate[] = {
-  HARDWARE_DEVICE_PATH, HW_VENDOR_DP, sizeof (VENDOR_DEVICE_PATH), 0x00,
-  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-  END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, sizeof (EFI_DEVICE_PATH_PROTOCOL), 0x00
-};
+constexpr UINT8 mRequesterDevicePathTemplate[] = { HARDWARE_DEVICE_PATH,
+                                                   HW_VENDOR_DP,
+                                                   sizeof (VENDOR_DEVICE_PATH),
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   0x00,
+                                                   END_DEVICE_PATH_TYPE,
+                                                   END_ENTIRE_DEVICE_PATH_SUBTYPE,
+                                                   sizeof (EFI_DEVICE_PATH_PROTOCOL),
+                                                   0x00 };
 
 static_assert (sizeof (mRequesterDevicePathTemplate) == sizeof (VENDOR_DEVICE_PATH) + sizeof (EFI_DEVICE_PATH_PROTOCOL),
                "requester device path: one vendor node and the end node");
@@ -58,14 +77,16 @@ EFI_STATUS EFIAPI ApplySettingsDefaults (VOID)
   Requester.Reset ();
 
   UINT8 ApplyBootOrderDefaults = 1;
-  (VOID) SetSettingsVariable (QUOR_TEXT ("ApplyBootOrderDefaults"), &ApplyBootOrderDefaults, sizeof (ApplyBootOrderDefaults));
+  (VOID) SetSettingsVariable (QUOR_TEXT ("ApplyBootOrderDefaults"),
+                              &ApplyBootOrderDefaults,
+                              sizeof (ApplyBootOrderDefaults));
   return EFI_SUCCESS;
 }
 
 EFI_STATUS EFIAPI ApplyOemIdDefaults (VOID)
 {
   OEM_ID_DEFAULTS_PROTOCOL *OemIdDefaults;
-  EFI_STATUS                Status = gBS->LocateProtocol (&gOemIdDefaultsProtocolGuid, nullptr, (VOID **)&OemIdDefaults);
+  EFI_STATUS Status = gBS->LocateProtocol (&gOemIdDefaultsProtocolGuid, nullptr, (VOID **)&OemIdDefaults);
   // Only a plain success counts: a warning is returned as it stands.
   if (Status != EFI_SUCCESS) {
     return Status;

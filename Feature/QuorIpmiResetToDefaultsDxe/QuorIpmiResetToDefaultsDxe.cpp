@@ -37,13 +37,13 @@ EFI_STATUS EFIAPI GetResetToDefaultsFlag (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCO
   }
 
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
-  EFI_STATUS                    Status = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
+  EFI_STATUS Status = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
   if (EFI_ERROR (Status)) {
     return Status;
   }
 
   UINT8 Delivered = 0;
-  Status          = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &mResetFlagValue);
+  Status = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &mResetFlagValue);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -62,7 +62,9 @@ EFI_STATUS EFIAPI QuorIpmiResetToDefaultsEntryPoint (IN EFI_HANDLE ImageHandle, 
   if (DebugAssertEnabled ()) {
     VOID *Existing;
     if (!EFI_ERROR (gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, &Existing))) {
-      DebugAssert (QUOR_SOURCE_FILE, DEBUG_LINE_NUMBER, "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database");
+      DebugAssert (QUOR_SOURCE_FILE,
+                   DEBUG_LINE_NUMBER,
+                   "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database");
     }
   }
 #endif
@@ -74,7 +76,8 @@ EFI_STATUS EFIAPI QuorIpmiResetToDefaultsEntryPoint (IN EFI_HANDLE ImageHandle, 
   mResetToDefaultsPrivate.Protocol.GetResetToDefaultsFlag = GetResetToDefaultsFlag;
 
   return gBS->InstallMultipleProtocolInterfaces (&mResetToDefaultsPrivate.Handle,
-                                                 &gQuorIpmiResetToDefaultsProtocolGuid, &mResetToDefaultsPrivate.Protocol,
+                                                 &gQuorIpmiResetToDefaultsProtocolGuid,
+                                                 &mResetToDefaultsPrivate.Protocol,
                                                  nullptr);
 }
 }

@@ -54,7 +54,7 @@ EFI_STATUS ConfirmRequestWithdrawn (IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
 {
   UINT8      Delivered = 0;
   UINT8      Flag      = 0;
-  EFI_STATUS Status    = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &Flag);
+  EFI_STATUS Status = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &Flag);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -71,7 +71,7 @@ extern "C" {
 EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This)
 {
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
-  EFI_STATUS                    Status = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
+  EFI_STATUS Status = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -96,8 +96,9 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
   // is not asked about: a flag gone then was withdrawn by someone else.
   UINT8      FirstResult;
   UINT8      SecondResult;
-  EFI_STATUS ClearStatus = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult, &SecondResult);
-  Status                 = ClearStatus;
+  EFI_STATUS ClearStatus =
+    SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult, &SecondResult);
+  Status = ClearStatus;
   if (ClearStatus != EFI_OUT_OF_RESOURCES && ClearStatus != EFI_INVALID_PARAMETER) {
     Status = ConfirmRequestWithdrawn (Transport);
   }

@@ -51,12 +51,11 @@ extern "C" {
   flag also consults the BMC's CMOS-init flag: a set one makes *SecondResult 1, and
   the status of those VEEPROM commands is returned. No buffer is left behind.
 **/
-EFI_STATUS EFIAPI SendResetToDefaultsCommand (
-  IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport,
-  IN UINT8                         SubCommand,
-  IN UINT8                         Parameter,
-  OUT UINT8                       *FirstResult,
-  OUT UINT8                       *SecondResult);
+EFI_STATUS EFIAPI SendResetToDefaultsCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport,
+                                              IN UINT8                         SubCommand,
+                                              IN UINT8                         Parameter,
+                                              OUT UINT8                       *FirstResult,
+                                              OUT UINT8                       *SecondResult);
 
 /**
   Asks the BMC to clear its tables (NetFn 0x30, command 0x52, request "RST" and a

@@ -34,7 +34,9 @@ extern "C" {
   @retval FALSE  Otherwise, also for a NULL argument, a missing settings protocol, a
                  failed read or no pool; nothing is written.
 **/
-BOOLEAN EFIAPI IsSettingsVariableEqual (IN CONST CHAR16 *Name, IN CONST VOID *Expected, IN CONST UINT16 *ExpectedSize OPTIONAL);
+BOOLEAN EFIAPI IsSettingsVariableEqual (IN CONST CHAR16              *Name,
+                                        IN CONST VOID                *Expected,
+                                        IN CONST UINT16 *ExpectedSize OPTIONAL);
 
 /**
   Stores DataSize bytes under the name, under gPlatformSettingsVariableGuid.

@@ -23,10 +23,9 @@ typedef struct _DEFAULTS_LOAD_PROTOCOL DEFAULTS_LOAD_PROTOCOL;
 
 // Restores the platform's setup defaults. Requester is the device path of the
 // component that asks; Flags is 0. The status is the outcome of the restore.
-typedef EFI_STATUS (EFIAPI *DEFAULTS_LOAD_LOAD) (
-  IN DEFAULTS_LOAD_PROTOCOL   *This,
-  IN EFI_DEVICE_PATH_PROTOCOL *Requester,
-  IN UINTN                     Flags);
+typedef EFI_STATUS (EFIAPI *DEFAULTS_LOAD_LOAD) (IN DEFAULTS_LOAD_PROTOCOL   *This,
+                                                 IN EFI_DEVICE_PATH_PROTOCOL *Requester,
+                                                 IN UINTN                     Flags);
 
 struct _DEFAULTS_LOAD_PROTOCOL {
   DEFAULTS_LOAD_LOAD LoadDefaults;

@@ -22,8 +22,7 @@ extern "C" {
 typedef struct _OEM_ID_DEFAULTS_PROTOCOL OEM_ID_DEFAULTS_PROTOCOL;
 
 // Restores the OEM identification defaults; the status is the outcome.
-typedef EFI_STATUS (EFIAPI *OEM_ID_APPLY_DEFAULTS) (
-  IN OEM_ID_DEFAULTS_PROTOCOL *This);
+typedef EFI_STATUS (EFIAPI *OEM_ID_APPLY_DEFAULTS) (IN OEM_ID_DEFAULTS_PROTOCOL *This);
 
 // The record carries nineteen platform services ahead of the defaults entry.
 #define OEM_ID_DEFAULTS_RESERVED_SLOTS 19

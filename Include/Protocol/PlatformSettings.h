@@ -29,22 +29,20 @@ typedef struct _PLATFORM_SETTINGS_PROTOCOL PLATFORM_SETTINGS_PROTOCOL;
 
 // Reads a settings variable into Data. Fails when it does not exist or does not fit
 // into *DataSize bytes; on success *DataSize is the variable's size.
-typedef EFI_STATUS (EFIAPI *PLATFORM_SETTINGS_READ) (
-  IN PLATFORM_SETTINGS_PROTOCOL *This,
-  IN CONST EFI_GUID             *VendorGuid,
-  IN CONST CHAR16               *Name,
-  IN UINTN                       Selector,
-  IN OUT UINT16                 *DataSize,
-  OUT VOID                      *Data);
+typedef EFI_STATUS (EFIAPI *PLATFORM_SETTINGS_READ) (IN PLATFORM_SETTINGS_PROTOCOL *This,
+                                                     IN CONST EFI_GUID             *VendorGuid,
+                                                     IN CONST CHAR16               *Name,
+                                                     IN UINTN                       Selector,
+                                                     IN OUT UINT16                 *DataSize,
+                                                     OUT VOID                      *Data);
 
 // Stores DataSize bytes under the name.
-typedef EFI_STATUS (EFIAPI *PLATFORM_SETTINGS_WRITE) (
-  IN PLATFORM_SETTINGS_PROTOCOL *This,
-  IN CONST EFI_GUID             *VendorGuid,
-  IN CONST CHAR16               *Name,
-  IN UINTN                       Selector,
-  IN UINT16                      DataSize,
-  IN VOID                       *Data);
+typedef EFI_STATUS (EFIAPI *PLATFORM_SETTINGS_WRITE) (IN PLATFORM_SETTINGS_PROTOCOL *This,
+                                                      IN CONST EFI_GUID             *VendorGuid,
+                                                      IN CONST CHAR16               *Name,
+                                                      IN UINTN                       Selector,
+                                                      IN UINT16                      DataSize,
+                                                      IN VOID                       *Data);
 
 // Selector values the driver passes.
 #define PLATFORM_SETTINGS_SELECT_READ  0

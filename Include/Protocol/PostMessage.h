@@ -43,20 +43,17 @@ STATIC_ASSERT (OFFSET_OF (POST_MESSAGE_ENTRY, MessageSuffix) == 32, "catalogue r
 // driver passes 0 for both reserved arguments and the catalogue record's attribute.
 // The driver releases both texts afterwards unless the message type is one the
 // protocol keeps.
-typedef EFI_STATUS (EFIAPI *POST_MESSAGE_REGISTER) (
-  IN UINT32  MessageType,
-  IN UINT32  MessageNumber,
-  IN CHAR16 *MessageId,
-  IN CHAR16 *Message,
-  IN UINT64  Reserved1,
-  IN UINT64  Reserved2,
-  IN UINT8   MessageAttribute);
+typedef EFI_STATUS (EFIAPI *POST_MESSAGE_REGISTER) (IN UINT32  MessageType,
+                                                    IN UINT32  MessageNumber,
+                                                    IN CHAR16 *MessageId,
+                                                    IN CHAR16 *Message,
+                                                    IN UINT64  Reserved1,
+                                                    IN UINT64  Reserved2,
+                                                    IN UINT8   MessageAttribute);
 
 // Returns the platform's catalogue: *Count records at *Table, owned by the protocol.
 // On an error the driver reads neither.
-typedef EFI_STATUS (EFIAPI *POST_MESSAGE_GET_TABLE) (
-  OUT POST_MESSAGE_ENTRY **Table,
-  OUT UINTN               *Count);
+typedef EFI_STATUS (EFIAPI *POST_MESSAGE_GET_TABLE) (OUT POST_MESSAGE_ENTRY **Table, OUT UINTN *Count);
 
 typedef struct {
   POST_MESSAGE_REGISTER  RegisterMessage;

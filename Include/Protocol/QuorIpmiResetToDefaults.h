@@ -26,8 +26,7 @@ extern "C" {
 typedef struct _QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL;
 
 // The protocol's version, QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL_VERSION; This is not used.
-typedef UINT32 (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_VERSION) (
-  IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
+typedef UINT32 (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_VERSION) (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
 
 /**
   Reads the BMC's flag and, when a return to defaults is pending, withdraws it on
@@ -48,8 +47,7 @@ typedef UINT32 (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_VERSION) (
                             request is already withdrawn). Failures are shown on
                             the console.
 **/
-typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_RESET) (
-  IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
+typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_RESET) (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
 
 /**
   Reads the BMC's one-byte request flag (1 full reset, 2 OEM-ID defaults only); the
@@ -65,9 +63,8 @@ typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_RESET) (
                                  (EFI_DEVICE_ERROR for an answer too short to hold
                                  the flag); *Flag unchanged.
 **/
-typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_FLAG) (
-  IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This,
-  OUT UINT8                               *Flag);
+typedef EFI_STATUS (EFIAPI *QUOR_RESET_TO_DEFAULTS_GET_FLAG) (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This,
+                                                              OUT UINT8                               *Flag);
 
 struct _QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL {
   QUOR_RESET_TO_DEFAULTS_GET_VERSION GetVersion;

@@ -27,15 +27,14 @@ typedef struct _QUOR_IPMI_TRANSPORT_PROTOCOL QUOR_IPMI_TRANSPORT_PROTOCOL;
 // *ResponseSize is the buffer's size on entry and may be set to the size delivered.
 // An error status means no usable response; the driver then reads no response byte
 // but the completion code it shows in its debug output.
-typedef EFI_STATUS (EFIAPI *QUOR_IPMI_SEND_COMMAND) (
-  IN QUOR_IPMI_TRANSPORT_PROTOCOL *This,
-  IN UINT8                         NetFn,
-  IN UINT8                         Lun,
-  IN UINT8                         Command,
-  IN UINT8                        *RequestData,
-  IN UINT8                         RequestSize,
-  OUT UINT8                       *ResponseData,
-  IN OUT UINT8                    *ResponseSize);
+typedef EFI_STATUS (EFIAPI *QUOR_IPMI_SEND_COMMAND) (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This,
+                                                     IN UINT8                         NetFn,
+                                                     IN UINT8                         Lun,
+                                                     IN UINT8                         Command,
+                                                     IN UINT8                        *RequestData,
+                                                     IN UINT8                         RequestSize,
+                                                     OUT UINT8                       *ResponseData,
+                                                     IN OUT UINT8                    *ResponseSize);
 
 struct _QUOR_IPMI_TRANSPORT_PROTOCOL {
   UINT64                 Revision;

@@ -60,7 +60,9 @@ extern UINT8 mFullResetFlagSeen;
 
 QUOR_IPMI_TRANSPORT_PROTOCOL *EFIAPI GetIpmiTransport (VOID);
 
-EFI_STATUS EFIAPI AllocateCommandBuffers (IN CONST IPMI_COMMAND_DESCRIPTOR *Descriptor, OUT UINT8 **Request, OUT UINT8 **Response);
+EFI_STATUS EFIAPI AllocateCommandBuffers (IN CONST IPMI_COMMAND_DESCRIPTOR *Descriptor,
+                                          OUT UINT8                       **Request,
+                                          OUT UINT8                       **Response);
 VOID EFIAPI       FreeCommandBuffer (IN VOID *Buffer);
 
 // The switch consulted after every flag command: whether a set CMOS-init flag on the
@@ -108,8 +110,14 @@ public:
   // into the descriptor.
   EFI_STATUS Send (QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
   {
-    return Transport->SendIpmiCommand (Transport, mDescriptor.NetFn, mDescriptor.Lun, mDescriptor.Command,
-                                       mRequest, mDescriptor.RequestSize, mResponse, &mDescriptor.ResponseSize);
+    return Transport->SendIpmiCommand (Transport,
+                                       mDescriptor.NetFn,
+                                       mDescriptor.Lun,
+                                       mDescriptor.Command,
+                                       mRequest,
+                                       mDescriptor.RequestSize,
+                                       mResponse,
+                                       &mDescriptor.ResponseSize);
   }
 
 private:

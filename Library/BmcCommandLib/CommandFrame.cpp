@@ -33,7 +33,9 @@ QUOR_IPMI_TRANSPORT_PROTOCOL *EFIAPI GetIpmiTransport (VOID)
   return mIpmiTransport;
 }
 
-EFI_STATUS EFIAPI AllocateCommandBuffers (IN CONST IPMI_COMMAND_DESCRIPTOR *Descriptor, OUT UINT8 **Request, OUT UINT8 **Response)
+EFI_STATUS EFIAPI AllocateCommandBuffers (IN CONST IPMI_COMMAND_DESCRIPTOR *Descriptor,
+                                          OUT UINT8                       **Request,
+                                          OUT UINT8                       **Response)
 {
   if (Descriptor->RequestSize == 0) {
     *Request = nullptr;

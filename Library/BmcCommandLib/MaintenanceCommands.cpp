@@ -57,7 +57,8 @@ EFI_STATUS SendFrame (BmcCommandFrame &Frame, QUOR_IPMI_TRANSPORT_PROTOCOL *Tran
 }
 
 // The whole frame of a command with a fixed request and nothing of its own between.
-EFI_STATUS SendFixedRequest (BmcCommandFrame &Frame, const UINT8 *RequestBytes, UINTN RequestSize, const CHAR8 *FailureFormat)
+EFI_STATUS
+SendFixedRequest (BmcCommandFrame &Frame, const UINT8 *RequestBytes, UINTN RequestSize, const CHAR8 *FailureFormat)
 {
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
   EFI_STATUS                    Status = PrepareFrame (Frame, &Transport);
@@ -71,7 +72,10 @@ EFI_STATUS SendFixedRequest (BmcCommandFrame &Frame, const UINT8 *RequestBytes, 
 // A FRU command on the VEEPROM at Offset: the frame prepared, and its request record
 // (Read or Write FRU Data) addressed.
 template <typename FruRequest>
-EFI_STATUS PrepareVeepromRequest (BmcCommandFrame &Frame, UINT16 Offset, QUOR_IPMI_TRANSPORT_PROTOCOL **Transport, FruRequest **Request)
+EFI_STATUS PrepareVeepromRequest (BmcCommandFrame               &Frame,
+                                  UINT16                         Offset,
+                                  QUOR_IPMI_TRANSPORT_PROTOCOL **Transport,
+                                  FruRequest                   **Request)
 {
   EFI_STATUS Status = PrepareFrame (Frame, Transport);
   if (EFI_ERROR (Status)) {
@@ -85,7 +89,8 @@ EFI_STATUS PrepareVeepromRequest (BmcCommandFrame &Frame, UINT16 Offset, QUOR_IP
 
 // A Read FRU Data of Count bytes at Offset of the VEEPROM; the FRU data of its
 // response when at least Count bytes came back, else NULL (also after an error).
-EFI_STATUS ReadVeeprom (BmcCommandFrame &Frame, UINT16 Offset, UINT8 Count, const CHAR8 *FailureFormat, const UINT8 **Data)
+EFI_STATUS
+ReadVeeprom (BmcCommandFrame &Frame, UINT16 Offset, UINT8 Count, const CHAR8 *FailureFormat, const UINT8 **Data)
 {
   *Data = nullptr;
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
@@ -117,7 +122,10 @@ EFI_STATUS EFIAPI SendBmcClearTablesCommand (VOID)
   }
   constexpr UINT8 Request[] = { 'R', 'S', 'T', 0 };
   BmcCommandFrame Frame (IPMI_NETFN_OEM, IPMI_CMD_OEM_CLEAR_TABLES, sizeof (Request), 1);
-  return SendFixedRequest (Frame, Request, sizeof (Request), "BMC clear tables command failed with Completion Code: 0x%x.\n");
+  return SendFixedRequest (Frame,
+                           Request,
+                           sizeof (Request),
+                           "BMC clear tables command failed with Completion Code: 0x%x.\n");
 }
 
 EFI_STATUS EFIAPI SendBmcFirmwareUpdateReset (VOID)
@@ -145,10 +153,16 @@ EFI_STATUS EFIAPI VerifyVeepromCommonRegion (OUT UINT8 *RegionInvalid)
   if (Region.IsNull ()) {
     return EFI_OUT_OF_RESOURCES;
   }
-  BmcCommandFrame Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_READ_FRU_DATA, sizeof (IPMI_READ_FRU_DATA_REQUEST), kRegionReadResponseSize);
+  BmcCommandFrame Frame (IPMI_NETFN_STORAGE,
+                         IPMI_STORAGE_READ_FRU_DATA,
+                         sizeof (IPMI_READ_FRU_DATA_REQUEST),
+                         kRegionReadResponseSize);
   const UINT8    *Data;
-  EFI_STATUS      Status = ReadVeeprom (Frame, kRegionOffset, kRegionSize,
-                                        "BMC verify VEEPROM common region failed with Completion Code: 0x%x.\n", &Data);
+  EFI_STATUS      Status = ReadVeeprom (Frame,
+                                   kRegionOffset,
+                                   kRegionSize,
+                                   "BMC verify VEEPROM common region failed with Completion Code: 0x%x.\n",
+                                   &Data);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -164,8 +178,10 @@ EFI_STATUS EFIAPI VerifyVeepromCommonRegion (OUT UINT8 *RegionInvalid)
 
 EFI_STATUS EFIAPI ClearBmcCmosInitFlag (VOID)
 {
-  BmcCommandFrame               Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_WRITE_FRU_DATA, sizeof (IPMI_WRITE_FRU_DATA_REQUEST) + 1,
-                                       sizeof (IPMI_WRITE_FRU_DATA_RESPONSE));
+  BmcCommandFrame               Frame (IPMI_NETFN_STORAGE,
+                         IPMI_STORAGE_WRITE_FRU_DATA,
+                         sizeof (IPMI_WRITE_FRU_DATA_REQUEST) + 1,
+                         sizeof (IPMI_WRITE_FRU_DATA_RESPONSE));
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
   IPMI_WRITE_FRU_DATA_REQUEST  *Request;
   EFI_STATUS                    Status = PrepareVeepromRequest (Frame, kCmosInitFlagOffset, &Transport, &Request);
@@ -186,9 +202,13 @@ EFI_STATUS EFIAPI GetBmcCmosInitFlag (IN OUT UINT8 *Flag)
     return Status;
   }
 
-  BmcCommandFrame Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_READ_FRU_DATA, sizeof (IPMI_READ_FRU_DATA_REQUEST), kFlagReadResponseSize);
+  BmcCommandFrame Frame (IPMI_NETFN_STORAGE,
+                         IPMI_STORAGE_READ_FRU_DATA,
+                         sizeof (IPMI_READ_FRU_DATA_REQUEST),
+                         kFlagReadResponseSize);
   const UINT8    *Data;
-  Status = ReadVeeprom (Frame, kCmosInitFlagOffset, 1, "BMC Get CMOS init flag failed with Completion Code: 0x%x.\n", &Data);
+  Status =
+    ReadVeeprom (Frame, kCmosInitFlagOffset, 1, "BMC Get CMOS init flag failed with Completion Code: 0x%x.\n", &Data);
   if (EFI_ERROR (Status)) {
     return Status;
   }

@@ -24,12 +24,11 @@ constexpr UINT8 kOtherResponseSize = 6;
 
 extern "C" {
 
-EFI_STATUS EFIAPI SendResetToDefaultsCommand (
-  IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport,
-  IN UINT8                         SubCommand,
-  IN UINT8                         Parameter,
-  OUT UINT8                       *FirstResult,
-  OUT UINT8                       *SecondResult)
+EFI_STATUS EFIAPI SendResetToDefaultsCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport,
+                                              IN UINT8                         SubCommand,
+                                              IN UINT8                         Parameter,
+                                              OUT UINT8                       *FirstResult,
+                                              OUT UINT8                       *SecondResult)
 {
   if (Transport == nullptr || FirstResult == nullptr || SecondResult == nullptr) {
     return EFI_INVALID_PARAMETER;
@@ -54,7 +53,10 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (
       return EFI_INVALID_PARAMETER;
   }
 
-  BmcCommandFrame Frame (IPMI_NETFN_OEM, IPMI_CMD_OEM_RESET_TO_DEFAULTS, sizeof (RESET_TO_DEFAULTS_FLAG_REQUEST), ResponseSize);
+  BmcCommandFrame Frame (IPMI_NETFN_OEM,
+                         IPMI_CMD_OEM_RESET_TO_DEFAULTS,
+                         sizeof (RESET_TO_DEFAULTS_FLAG_REQUEST),
+                         ResponseSize);
   EFI_STATUS      Status = Frame.Allocate ();
   if (EFI_ERROR (Status)) {
     return Status;
@@ -70,7 +72,9 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (
   // taken for "delivered, no request".
   if (!EFI_ERROR (Status) && SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_READ &&
       Frame.Delivered () < sizeof (RESET_TO_DEFAULTS_FLAG_RESPONSE)) {
-    DEBUG ((DEBUG_ERROR, "Reset to Defaults flag read delivered %d bytes of %d.\n", Frame.Delivered (),
+    DEBUG ((DEBUG_ERROR,
+            "Reset to Defaults flag read delivered %d bytes of %d.\n",
+            Frame.Delivered (),
             (INT32)sizeof (RESET_TO_DEFAULTS_FLAG_RESPONSE)));
     Status = EFI_DEVICE_ERROR;
   }

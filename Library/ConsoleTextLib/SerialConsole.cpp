@@ -61,7 +61,8 @@ VOID *EFIAPI ReadVariableToPool (IN CONST CHAR16 *Name, IN CONST EFI_GUID *Guid,
 EFI_STATUS EFIAPI PrintToSerialConsole (IN CONST CHAR16 *Text)
 {
   UINTN                                ConOutSize;
-  PoolBuffer<EFI_DEVICE_PATH_PROTOCOL> ConOut (ReadVariableToPool (QUOR_TEXT ("ConOut"), &gEfiGlobalVariableGuid, &ConOutSize));
+  PoolBuffer<EFI_DEVICE_PATH_PROTOCOL> ConOut (
+    ReadVariableToPool (QUOR_TEXT ("ConOut"), &gEfiGlobalVariableGuid, &ConOutSize));
   if (ConOut.IsNull ()) {
     return EFI_UNSUPPORTED;
   }

@@ -41,8 +41,7 @@ UINT32 DivisorFromCmos (UINT8 CmosByte)
 
 VOID WaitForLineStatus (UINTN Base, UINT8 Bits)
 {
-  while ((SerialPortReadRegister (Base, kLsr) & Bits) != Bits) {
-  }
+  while ((SerialPortReadRegister (Base, kLsr) & Bits) != Bits) {}
 }
 
 UINT16 ReadDivisor (UINTN Base)
@@ -126,10 +125,8 @@ UINTN EFIAPI SerialPortWrite (IN UINT8 *Buffer, IN UINTN NumberOfBytes)
     // Flush: both transmitters empty and both far ends ready.
     WaitForLineStatus (kUartA, kLsrThre | kLsrTemt);
     WaitForLineStatus (kUartB, kLsrThre | kLsrTemt);
-    while (!SerialPortWritable (kUartA)) {
-    }
-    while (!SerialPortWritable (kUartB)) {
-    }
+    while (!SerialPortWritable (kUartA)) {}
+    while (!SerialPortWritable (kUartB)) {}
     return 0;
   }
 
@@ -151,8 +148,7 @@ UINTN EFIAPI SerialPortWrite (IN UINT8 *Buffer, IN UINTN NumberOfBytes)
     WaitForLineStatus (kUartA, kLsrTemt);
     WaitForLineStatus (kUartB, kLsrTemt);
     for (UINTN Index = 0; Index < ChunkSize && NumberOfBytes > 0; Index++, NumberOfBytes--, Buffer++) {
-      while (!SerialPortWritable (kUartA) && !SerialPortWritable (kUartB)) {
-      }
+      while (!SerialPortWritable (kUartA) && !SerialPortWritable (kUartB)) {}
       SerialPortWriteRegister (kUartA, kThr, *Buffer);
       SerialPortWriteRegister (kUartB, kThr, *Buffer);
     }

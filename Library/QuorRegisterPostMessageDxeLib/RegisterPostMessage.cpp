@@ -32,8 +32,8 @@ EFI_STATUS RegisterEntry (IN POST_MESSAGE_PROTOCOL *PostMessage, IN CONST POST_M
     return EFI_BAD_BUFFER_SIZE;
   }
 
-  UINTN FinalMsgSize = StrSize (Entry->MessageText) + StrSize (Entry->MessageSuffix) + StrSize (Entry->MessageId) +
-                       StrSize (IdSeparator);
+  UINTN FinalMsgSize =
+    StrSize (Entry->MessageText) + StrSize (Entry->MessageSuffix) + StrSize (Entry->MessageId) + StrSize (IdSeparator);
   CHAR16 *FinalMsg = (CHAR16 *)AllocateZeroPool (FinalMsgSize);
   ASSERT (FinalMsg != NULL);
   if (FinalMsg == nullptr) {
@@ -55,8 +55,13 @@ EFI_STATUS RegisterEntry (IN POST_MESSAGE_PROTOCOL *PostMessage, IN CONST POST_M
   PoolBuffer<CHAR16> FinalOxulIdOwner (FinalOxulId);
   StrCpyS (FinalOxulId, kIdentifierCopySize / sizeof (CHAR16), Entry->MessageId);
 
-  EFI_STATUS Status = PostMessage->RegisterMessage (Entry->MessageType, Entry->MessageNumber, FinalOxulId, FinalMsg,
-                                                    0, 0, Entry->MessageAttribute);
+  EFI_STATUS Status = PostMessage->RegisterMessage (Entry->MessageType,
+                                                    Entry->MessageNumber,
+                                                    FinalOxulId,
+                                                    FinalMsg,
+                                                    0,
+                                                    0,
+                                                    Entry->MessageAttribute);
 
   if (Entry->MessageType == POST_MESSAGE_TYPE_TRANSIENT) {
     FinalMsgOwner.Reset ();

@@ -27,7 +27,9 @@ extern "C" {
 
 PLATFORM_SETTINGS_PROTOCOL *mPlatformSettings = nullptr;
 
-BOOLEAN EFIAPI IsSettingsVariableEqual (IN CONST CHAR16 *Name, IN CONST VOID *Expected, IN CONST UINT16 *ExpectedSize OPTIONAL)
+BOOLEAN EFIAPI IsSettingsVariableEqual (IN CONST CHAR16              *Name,
+                                        IN CONST VOID                *Expected,
+                                        IN CONST UINT16 *ExpectedSize OPTIONAL)
 {
   if (Name == nullptr || Expected == nullptr) {
     return FALSE;
@@ -55,8 +57,12 @@ BOOLEAN EFIAPI IsSettingsVariableEqual (IN CONST CHAR16 *Name, IN CONST VOID *Ex
   }
 
   UINT16     Offered = Size;
-  EFI_STATUS Status  = mPlatformSettings->ReadSettingsVariable (mPlatformSettings, &gPlatformSettingsVariableGuid, Name,
-                                                                PLATFORM_SETTINGS_SELECT_READ, &Size, Buffer);
+  EFI_STATUS Status  = mPlatformSettings->ReadSettingsVariable (mPlatformSettings,
+                                                               &gPlatformSettingsVariableGuid,
+                                                               Name,
+                                                               PLATFORM_SETTINGS_SELECT_READ,
+                                                               &Size,
+                                                               Buffer);
   if (EFI_ERROR (Status)) {
     return FALSE;
   }
@@ -77,13 +83,17 @@ EFI_STATUS EFIAPI SetSettingsVariable (IN CONST CHAR16 *Name, IN VOID *Data, IN 
   }
 
   PLATFORM_SETTINGS_PROTOCOL *Settings;
-  EFI_STATUS                  Status = gBS->LocateProtocol (&gPlatformSettingsProtocolGuid, nullptr, (VOID **)&Settings);
+  EFI_STATUS Status = gBS->LocateProtocol (&gPlatformSettingsProtocolGuid, nullptr, (VOID **)&Settings);
   if (EFI_ERROR (Status)) {
     return Status;
   }
 
-  Status = Settings->WriteSettingsVariable (Settings, &gPlatformSettingsVariableGuid, Name,
-                                            PLATFORM_SETTINGS_SELECT_WRITE, DataSize, Data);
+  Status = Settings->WriteSettingsVariable (Settings,
+                                            &gPlatformSettingsVariableGuid,
+                                            Name,
+                                            PLATFORM_SETTINGS_SELECT_WRITE,
+                                            DataSize,
+                                            Data);
   return EFI_ERROR (Status) ? Status : EFI_SUCCESS;
 }
 }

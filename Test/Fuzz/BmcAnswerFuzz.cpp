@@ -37,8 +37,10 @@ extern "C" {
 
 namespace {
 
-const EFI_STATUS kStatuses[] = { EFI_SUCCESS, EFI_SUCCESS, EFI_SUCCESS, EFI_SUCCESS, EFI_DEVICE_ERROR, EFI_TIMEOUT,
-                                 EFI_NOT_READY, EFI_NO_RESPONSE, EFI_BUFFER_TOO_SMALL, EFI_WARN_BUFFER_TOO_SMALL };
+const EFI_STATUS kStatuses[] = {
+  EFI_SUCCESS, EFI_SUCCESS,   EFI_SUCCESS,     EFI_SUCCESS,          EFI_DEVICE_ERROR,
+  EFI_TIMEOUT, EFI_NOT_READY, EFI_NO_RESPONSE, EFI_BUFFER_TOO_SMALL, EFI_WARN_BUFFER_TOO_SMALL
+};
 
 bool IsFlagCommand (const FakeIpmiTransport::Frame &Frame, UINT8 SubCommand)
 {
@@ -53,7 +55,8 @@ void CheckOnlyTheSecondInstanceReported (bool Installed)
 {
   const auto &Assertions = Debug ().Assertions;
   if (Installed) {
-    FUZZ_CHECK (Assertions.size () == 1 && Assertions[0].Description == kSecondInstance, "the second instance is reported");
+    FUZZ_CHECK (Assertions.size () == 1 && Assertions[0].Description == kSecondInstance,
+                "the second instance is reported");
     Debug ().Assertions.clear ();
   }
   CheckNoAssertion ();
@@ -107,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   std::vector<FakeIpmiTransport::Reply> Replies;
   Transport.WritesBackSize = WritesBackSize;
   Transport.Handler        = [&Input, &Log, &Replies] (const FakeIpmiTransport::Frame &Frame) {
-    FakeIpmiTransport::Reply Reply{ kStatuses[Input.Byte () % ARRAY_SIZE (kStatuses)], Input.Take (Input.Byte () % 12) };
+    FakeIpmiTransport::Reply Reply{ kStatuses[Input.Byte () % ARRAY_SIZE (kStatuses)],
+                                    Input.Take (Input.Byte () % 12) };
     Replies.push_back (Reply);
     if (IsFlagCommand (Frame, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR)) {
       Log.push_back ("BMC clear");
@@ -140,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   if (FailInstall) {
     // The entry's status is the installation's; nothing is asked of the BMC.
     FUZZ_CHECK (Entry == EFI_OUT_OF_RESOURCES && Transport.Frames.empty (), "failed installation");
-    FUZZ_CHECK (Platform.Boot.HandlesWith (gQuorIpmiResetToDefaultsProtocolGuid).size () == (Installed ? 1u : 0u), "nothing installed");
+    FUZZ_CHECK (Platform.Boot.HandlesWith (gQuorIpmiResetToDefaultsProtocolGuid).size () == (Installed ? 1u : 0u),
+                "nothing installed");
     _gPcd_FixedAtBuild_PcdCmosInitFlagCheckEnabled = FALSE;
     _gPcd_FixedAtBuild_PcdBmcFirmwareResetEnabled  = FALSE;
     CheckOnlyTheSecondInstanceReported (Installed);
@@ -160,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   try {
     if (QueryFirst) {
       FUZZ_CHECK (Protocol->GetVersion (Protocol) == 0x01000000, "version");
-      FUZZ_CHECK (Protocol->GetResetToDefaultsFlag (Protocol, nullptr) == EFI_INVALID_PARAMETER && Transport.Frames.empty (),
+      FUZZ_CHECK (Protocol->GetResetToDefaultsFlag (Protocol, nullptr) == EFI_INVALID_PARAMETER &&
+                    Transport.Frames.empty (),
                   "a flag query without a place for the flag sends nothing");
       QueryStatus = Protocol->GetResetToDefaultsFlag (Protocol, &Queried);
     }
@@ -176,7 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   std::string Shown                              = Platform.ConOut.AsciiText ();
   if (!HasTransport) {
     // Nothing to ask: the lookup's status, nothing sent or shown.
-    FUZZ_CHECK (Status == EFI_NOT_FOUND && (!QueryFirst || QueryStatus == EFI_NOT_FOUND) && Frames.empty () && Shown.empty () && !Reset,
+    FUZZ_CHECK (Status == EFI_NOT_FOUND && (!QueryFirst || QueryStatus == EFI_NOT_FOUND) && Frames.empty () &&
+                  Shown.empty () && !Reset,
                 "no transport");
     CheckOnlyTheSecondInstanceReported (Installed);
     CheckPlatformClean (Platform);
@@ -213,7 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     size_t Next;
   };
   auto ReadAt = [&] (size_t Index) -> FlagRead {
-    FUZZ_CHECK (Index < Frames.size () && IsFlagCommand (Frames[Index], RESET_TO_DEFAULTS_SUBCOMMAND_READ), "a flag read at %zu", Index);
+    FUZZ_CHECK (Index < Frames.size () && IsFlagCommand (Frames[Index], RESET_TO_DEFAULTS_SUBCOMMAND_READ),
+                "a flag read at %zu",
+                Index);
     FlagRead Read{ EFI_ERROR (Replies[Index].Status) || Length (Index) < 3, false, Byte (Index, 2), Index + 1 };
     Read.Delivered = !Read.Failed && Byte (Index, 1) == 0;
     if (CmosInitCheck && Read.Delivered) {
@@ -225,12 +234,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
       }
       Read.Next++;
       if (Marker) {
-        FUZZ_CHECK (IsFru (Read.Next, IPMI_STORAGE_READ_FRU_DATA, Bytes ({ 0xFE, 0xF7, 0x0F, 1 })), "the CMOS-init flag is read");
+        FUZZ_CHECK (IsFru (Read.Next, IPMI_STORAGE_READ_FRU_DATA, Bytes ({ 0xFE, 0xF7, 0x0F, 1 })),
+                    "the CMOS-init flag is read");
         Read.Failed = EFI_ERROR (Replies[Read.Next].Status);
         bool Set    = !Read.Failed && Byte (Read.Next, 1) >= 1 && Byte (Read.Next, 2) == 0xCC;
         Read.Next++;
         if (Set) {
-          FUZZ_CHECK (IsFru (Read.Next, IPMI_STORAGE_WRITE_FRU_DATA, Bytes ({ 0xFE, 0xF7, 0x0F, 0 })), "the CMOS-init flag is cleared");
+          FUZZ_CHECK (IsFru (Read.Next, IPMI_STORAGE_WRITE_FRU_DATA, Bytes ({ 0xFE, 0xF7, 0x0F, 0 })),
+                      "the CMOS-init flag is cleared");
           Read.Failed = EFI_ERROR (Replies[Read.Next].Status);
           Read.Flag   = 1;
           Read.Next++;
@@ -239,9 +250,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     }
     return Read;
   };
-  auto IsRequest = [] (const FlagRead &Read) { return !Read.Failed && Read.Delivered && (Read.Flag == 1 || Read.Flag == 2); };
-  auto Reads     = (size_t)std::count (Log.begin (), Log.end (), "BMC read");
-  bool Defaults  = !DefaultsLoad.Calls.empty () || !OemId.Calls.empty ();
+  auto IsRequest = [] (const FlagRead &Read) {
+    return !Read.Failed && Read.Delivered && (Read.Flag == 1 || Read.Flag == 2);
+  };
+  auto Reads    = (size_t)std::count (Log.begin (), Log.end (), "BMC read");
+  bool Defaults = !DefaultsLoad.Calls.empty () || !OemId.Calls.empty ();
 
   if (FailAllocation) {
     // A failed allocation may stop any command; what holds whatever was not sent:
@@ -256,7 +269,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
         Back++;
       }
       FlagRead ReadBack = ReadAt (Back + 1);
-      FUZZ_CHECK (!ReadBack.Failed && ReadBack.Delivered && ReadBack.Flag != 1 && ReadBack.Flag != 2, "applied after an unconfirmed clear");
+      FUZZ_CHECK (!ReadBack.Failed && ReadBack.Delivered && ReadBack.Flag != 1 && ReadBack.Flag != 2,
+                  "applied after an unconfirmed clear");
     }
     FUZZ_CHECK (Reset || Status == EFI_SUCCESS || EFI_ERROR (Status), "status");
     if (Reset) {
@@ -264,9 +278,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     }  // The only reports: a POST message text's allocation that failed, which the
     // message registration asserts on before it gives up, and a second instance.
     for (const auto &Assertion : Debug ().Assertions) {
-      FUZZ_CHECK ((Assertion.File == "RegisterPostMessage.cpp" && Assertion.Description.find ("!= ((void *) 0)") != std::string::npos) ||
+      FUZZ_CHECK ((Assertion.File == "RegisterPostMessage.cpp" &&
+                   Assertion.Description.find ("!= ((void *) 0)") != std::string::npos) ||
                     (Installed && Assertion.Description == kSecondInstance),
-                  "assertion report: %s(%zu): %s", Assertion.File.c_str (), (size_t)Assertion.Line, Assertion.Description.c_str ());
+                  "assertion report: %s(%zu): %s",
+                  Assertion.File.c_str (),
+                  (size_t)Assertion.Line,
+                  Assertion.Description.c_str ());
     }
     CheckPlatformClean (Platform);
     return 0;
@@ -287,21 +305,26 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   bool   Confirmed = false;
   size_t ClearAt   = First.Next;
   if (Request) {
-    FUZZ_CHECK (ClearAt < Frames.size () && IsFlagCommand (Frames[ClearAt], RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR), "the clear follows the read");
+    FUZZ_CHECK (ClearAt < Frames.size () && IsFlagCommand (Frames[ClearAt], RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR),
+                "the clear follows the read");
     FlagRead Back = ReadAt (ClearAt + 1);
     Confirmed     = !Back.Failed && Back.Delivered && Back.Flag != 1 && Back.Flag != 2;
     if (!Confirmed) {
       EFI_STATUS ClearStatus = Replies[ClearAt].Status;
       FUZZ_CHECK (!EFI_ERROR (ClearStatus) || Status == ClearStatus, "the failed clear's status is returned");
-      FUZZ_CHECK (Back.Failed || EFI_ERROR (ClearStatus) || Status == EFI_DEVICE_ERROR, "a kept request is a device error");
+      FUZZ_CHECK (Back.Failed || EFI_ERROR (ClearStatus) || Status == EFI_DEVICE_ERROR,
+                  "a kept request is a device error");
     }
   }
   FUZZ_CHECK (Reads == Before + (Request ? 2u : 1u), "%zu flag reads", Reads);
-  FUZZ_CHECK (Sent (IPMI_NETFN_OEM, IPMI_CMD_OEM_RESET_TO_DEFAULTS) && IndexOf (Log, "BMC read") == 0, "the flag is read first");
+  FUZZ_CHECK (Sent (IPMI_NETFN_OEM, IPMI_CMD_OEM_RESET_TO_DEFAULTS) && IndexOf (Log, "BMC read") == 0,
+              "the flag is read first");
   FUZZ_CHECK ((IndexOf (Log, "BMC clear") < Log.size ()) == Request, "clear sent only for a request");
   bool SettingsDone = First.Flag != 1 || HasDefaults;
   FUZZ_CHECK (Reset == (Confirmed && SettingsDone && HasOemId), "reset %d, withdrawal confirmed %d", Reset, Confirmed);
-  FUZZ_CHECK (Defaults == (Confirmed && (HasOemId || (First.Flag == 1 && HasDefaults))), "defaults applied %d", Defaults);
+  FUZZ_CHECK (Defaults == (Confirmed && (HasOemId || (First.Flag == 1 && HasDefaults))),
+              "defaults applied %d",
+              Defaults);
   if (Confirmed && !Reset) {
     FUZZ_CHECK (Status == EFI_NOT_FOUND, "a missing defaults service's status");
     bool OemIdText = Shown.find ("ERROR: Failed to apply OEM ID default values: Not Found.") != std::string::npos;
@@ -309,34 +332,42 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   }
   if (Confirmed) {
     // After the read-back: the second "BMC read" in the log.
-    size_t ReadBack = (size_t)(std::find (Log.begin () + (long)IndexOf (Log, "BMC clear"), Log.end (), "BMC read") - Log.begin ());
-    FUZZ_CHECK (!HasOemId || IndexOf (Log, "ApplyOemIdDefaults") > ReadBack, "OEM-ID defaults only after the read-back");
+    size_t ReadBack =
+      (size_t)(std::find (Log.begin () + (long)IndexOf (Log, "BMC clear"), Log.end (), "BMC read") - Log.begin ());
+    FUZZ_CHECK (!HasOemId || IndexOf (Log, "ApplyOemIdDefaults") > ReadBack,
+                "OEM-ID defaults only after the read-back");
     FUZZ_CHECK (IndexOf (Log, "LoadDefaults") == Log.size () || IndexOf (Log, "LoadDefaults") > ReadBack,
                 "setup defaults only after the read-back");
-    FUZZ_CHECK (DefaultsLoad.Calls.size () == (First.Flag == 1 && HasDefaults ? 1u : 0u) && OemId.Calls.size () == (HasOemId ? 1u : 0u),
+    FUZZ_CHECK (DefaultsLoad.Calls.size () == (First.Flag == 1 && HasDefaults ? 1u : 0u) &&
+                  OemId.Calls.size () == (HasOemId ? 1u : 0u),
                 "the defaults the flag asks for");
   }
-  FUZZ_CHECK ((IndexOf (Log, "RegisterMessage 137") < Log.size ()) == (Confirmed && SettingsDone), "137 when the settings step went well");
-  FUZZ_CHECK ((IndexOf (Log, "RegisterMessage 138") < Log.size ()) == (Confirmed && !SettingsDone), "138 when it did not");
+  FUZZ_CHECK ((IndexOf (Log, "RegisterMessage 137") < Log.size ()) == (Confirmed && SettingsDone),
+              "137 when the settings step went well");
+  FUZZ_CHECK ((IndexOf (Log, "RegisterMessage 138") < Log.size ()) == (Confirmed && !SettingsDone),
+              "138 when it did not");
   FUZZ_CHECK (Reset || EFI_ERROR (Status) || Status == EFI_SUCCESS, "status");
 
   // The tables are cleared before the firmware reset after a full-reset flag was read.
-  bool FullSeen = CmosInitCheck && !EFI_ERROR (Replies[0].Status) && Length (0) >= 3 && Byte (0, 1) == 0 && Byte (0, 2) == 1;
+  bool FullSeen =
+    CmosInitCheck && !EFI_ERROR (Replies[0].Status) && Length (0) >= 3 && Byte (0, 1) == 0 && Byte (0, 2) == 1;
   if (Before == 1) {
     // The query's read and the reset's own: either may have seen it.
     size_t Second = 1;
     while (!IsFlagCommand (Frames[Second], RESET_TO_DEFAULTS_SUBCOMMAND_READ)) {
       Second++;
     }
-    FullSeen = FullSeen || (CmosInitCheck && !EFI_ERROR (Replies[Second].Status) && Length (Second) >= 3 && Byte (Second, 1) == 0 &&
-                            Byte (Second, 2) == 1);
+    FullSeen = FullSeen || (CmosInitCheck && !EFI_ERROR (Replies[Second].Status) && Length (Second) >= 3 &&
+                            Byte (Second, 1) == 0 && Byte (Second, 2) == 1);
   }
-  FUZZ_CHECK (Sent (IPMI_NETFN_OEM, IPMI_CMD_OEM_CLEAR_TABLES) == (FullSeen && FirmwareReset && !OpenBmc && Reset), "tables cleared");
+  FUZZ_CHECK (Sent (IPMI_NETFN_OEM, IPMI_CMD_OEM_CLEAR_TABLES) == (FullSeen && FirmwareReset && !OpenBmc && Reset),
+              "tables cleared");
   for (const auto &Frame : Frames) {
     bool Fru   = Frame.NetFn == IPMI_NETFN_STORAGE;
     bool Maint = Frame.NetFn == IPMI_NETFN_OEM && Frame.Command != IPMI_CMD_OEM_RESET_TO_DEFAULTS;
     FUZZ_CHECK (!Fru || CmosInitCheck, "a VEEPROM command without the CMOS-init check");
-    FUZZ_CHECK (!Maint || (FirmwareReset && !OpenBmc && Reset), "a BMC maintenance command without the firmware reset option");
+    FUZZ_CHECK (!Maint || (FirmwareReset && !OpenBmc && Reset),
+                "a BMC maintenance command without the firmware reset option");
   }
   if (FirmwareReset && !OpenBmc && Reset) {
     FUZZ_CHECK (Sent (IPMI_NETFN_OEM, IPMI_CMD_OEM_FW_UPDATE_RESET), "the BMC firmware is reset before the reboot");
@@ -347,7 +378,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     FUZZ_CHECK (Shown.find (Expected) != std::string::npos, "\"%s\" not shown: %s", Expected, Shown.c_str ());
   }
   if (!Reset && !EFI_ERROR (Status)) {
-    FUZZ_CHECK (!Request && Shown.empty () && Frames.size () <= (Before + 1) * 4, "no request: nothing shown, only the reads (and VEEPROM)");
+    FUZZ_CHECK (!Request && Shown.empty () && Frames.size () <= (Before + 1) * 4,
+                "no request: nothing shown, only the reads (and VEEPROM)");
   }
   if (Reset) {
     FUZZ_CHECK (Shown.find ("Rebooting ...") != std::string::npos, "the reboot is announced");

@@ -18,8 +18,7 @@
 // The fuzzer's bytes, taken from the front; an exhausted input reads zeros.
 class FuzzInput {
 public:
-  FuzzInput (const uint8_t *Data, size_t Size)
-      : mData (Data), mSize (Size) {}
+  FuzzInput (const uint8_t *Data, size_t Size) : mData (Data), mSize (Size) {}
 
   bool   Empty () const { return mPos >= mSize; }
   size_t Left () const { return Empty () ? 0 : mSize - mPos; }
@@ -37,11 +36,11 @@ private:
 };
 
 // Ends the run with the message when Condition does not hold.
-#define FUZZ_CHECK(Condition, ...)                            \
-  do {                                                        \
-    if (!(Condition)) {                                       \
-      FuzzFail (__FILE__, __LINE__, #Condition, __VA_ARGS__); \
-    }                                                         \
+#define FUZZ_CHECK(Condition, ...)                                                                                     \
+  do {                                                                                                                 \
+    if (!(Condition)) {                                                                                                \
+      FuzzFail (__FILE__, __LINE__, #Condition, __VA_ARGS__);                                                          \
+    }                                                                                                                  \
   } while (0)
 
 [[noreturn]] void FuzzFail (const char *File, int Line, const char *Condition, const char *Format, ...)

@@ -20,8 +20,8 @@ extern "C" {
 
 namespace {
 
-const EFI_STATUS kStatuses[] = { EFI_SUCCESS, EFI_SUCCESS, EFI_SUCCESS, EFI_WARN_STALE_DATA, EFI_NOT_FOUND,
-                                 EFI_DEVICE_ERROR, EFI_OUT_OF_RESOURCES, EFI_UNSUPPORTED };
+const EFI_STATUS kStatuses[] = { EFI_SUCCESS,   EFI_SUCCESS,      EFI_SUCCESS,          EFI_WARN_STALE_DATA,
+                                 EFI_NOT_FOUND, EFI_DEVICE_ERROR, EFI_OUT_OF_RESOURCES, EFI_UNSUPPORTED };
 
 std::u16string TextOf (FuzzInput &Input, UINT8 Longest)
 {
@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   UINTN FailAt = (Mode >> 1) & 0x03;
   for (UINT8 Records = Input.Byte () % 9; Records > 0 && !Input.Empty (); Records--) {
     UINT8          Kind      = Input.Byte ();
-    UINT32         Own       = (Kind & 0x03) == 0 ? 137 : (Kind & 0x03) == 1 ? 138
-                                                                             : Input.Dword ();
+    UINT32         Own       = (Kind & 0x03) == 0 ? 137 : (Kind & 0x03) == 1 ? 138 : Input.Dword ();
     UINT32         Type      = (Kind & 0x04) != 0 ? POST_MESSAGE_TYPE_TRANSIENT : Input.Byte ();
     UINT8          Attribute = Input.Byte ();
     std::u16string Id        = TextOf (Input, 12);

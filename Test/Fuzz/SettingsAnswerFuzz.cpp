@@ -23,8 +23,8 @@ namespace {
 
 constexpr UINT16 kOwnBuffer = 62;
 
-const EFI_STATUS kStatuses[] = { EFI_SUCCESS, EFI_SUCCESS, EFI_SUCCESS, EFI_WARN_STALE_DATA, EFI_NOT_FOUND,
-                                 EFI_BUFFER_TOO_SMALL, EFI_DEVICE_ERROR, EFI_INVALID_PARAMETER };
+const EFI_STATUS kStatuses[] = { EFI_SUCCESS,   EFI_SUCCESS,          EFI_SUCCESS,      EFI_WARN_STALE_DATA,
+                                 EFI_NOT_FOUND, EFI_BUFFER_TOO_SMALL, EFI_DEVICE_ERROR, EFI_INVALID_PARAMETER };
 
 struct Answer {
   EFI_STATUS         Status;
@@ -39,8 +39,12 @@ struct ScriptedSettings {
   UINT16                     Offered = 0;
   std::vector<UINT8>         Written;
 
-  static EFI_STATUS EFIAPI Read (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
-                                 UINTN Selector, UINT16 *DataSize, VOID *Data)
+  static EFI_STATUS EFIAPI Read (PLATFORM_SETTINGS_PROTOCOL *This,
+                                 CONST EFI_GUID             *VendorGuid,
+                                 CONST CHAR16               *Name,
+                                 UINTN                       Selector,
+                                 UINT16                     *DataSize,
+                                 VOID                       *Data)
   {
     ScriptedSettings *Self = reinterpret_cast<ScriptedSettings *> (This);
     Self->Reads++;
@@ -110,7 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
       Buffer.push_back (0);
       BOOLEAN Result = IsSettingsVariableEqual ((CONST CHAR16 *)u"Probe", Buffer.data (), &ExpectedSize);
       FUZZ_CHECK (Settings.Reads == 1, "one read");
-      FUZZ_CHECK (Settings.Offered == std::max (kOwnBuffer, ExpectedSize), "offered %u for %u expected", Settings.Offered,
+      FUZZ_CHECK (Settings.Offered == std::max (kOwnBuffer, ExpectedSize),
+                  "offered %u for %u expected",
+                  Settings.Offered,
                   ExpectedSize);
       FUZZ_CHECK ((Result != FALSE) == Equal (Settings, Expected), "result %u", Result);
       break;

@@ -151,9 +151,13 @@ void LogCommand (const msg_t *msg, const unsigned char *rdata, unsigned int rlen
   std::fflush (g.log);
 }
 
-void Answer (const msg_t *msg, unsigned char *rdata, unsigned int *rdata_len,
-             unsigned char cc, unsigned char first = 0, unsigned char second = 0,
-             bool withResults = false)
+void Answer (const msg_t   *msg,
+             unsigned char *rdata,
+             unsigned int  *rdata_len,
+             unsigned char  cc,
+             unsigned char  first       = 0,
+             unsigned char  second      = 0,
+             bool           withResults = false)
 {
   rdata[0]   = cc;
   *rdata_len = 1;
@@ -214,8 +218,12 @@ void CompareAndSetFlag (const msg_t *msg, unsigned char *rdata, unsigned int *rd
   if (g.flag != expected)
     return Answer (msg, rdata, rdata_len, kCcOk, 1, g.flag, true);
   if (!StoreFlag (value)) {
-    g.sys->log (g.sys, OS_ERROR, nullptr, "QuorBmcPlugin: cannot write %s: %s",
-                g.flagPath.c_str (), std::strerror (errno));
+    g.sys->log (g.sys,
+                OS_ERROR,
+                nullptr,
+                "QuorBmcPlugin: cannot write %s: %s",
+                g.flagPath.c_str (),
+                std::strerror (errno));
     return Answer (msg, rdata, rdata_len, kCcUnspecified);
   }
   return Answer (msg, rdata, rdata_len, kCcOk, 0, expected, true);
@@ -263,8 +271,7 @@ bool AnswerHostFault (const msg_t *msg, unsigned char *rdata, unsigned int *rdat
   return false;
 }
 
-void HandleResetFlag (lmc_data_t *, msg_t *msg, unsigned char *rdata,
-                      unsigned int *rdata_len, void *)
+void HandleResetFlag (lmc_data_t *, msg_t *msg, unsigned char *rdata, unsigned int *rdata_len, void *)
 {
   if (msg->len < 4)
     return Answer (msg, rdata, rdata_len, kCcInvalidData);
@@ -277,8 +284,12 @@ void HandleResetFlag (lmc_data_t *, msg_t *msg, unsigned char *rdata,
     case kSubSetFlag: {
       unsigned char value = msg->data[0] == kSubSetFlag ? msg->data[1] : 0;
       if (!StoreFlag (value)) {
-        g.sys->log (g.sys, OS_ERROR, nullptr, "QuorBmcPlugin: cannot write %s: %s",
-                    g.flagPath.c_str (), std::strerror (errno));
+        g.sys->log (g.sys,
+                    OS_ERROR,
+                    nullptr,
+                    "QuorBmcPlugin: cannot write %s: %s",
+                    g.flagPath.c_str (),
+                    std::strerror (errno));
         return Answer (msg, rdata, rdata_len, kCcUnspecified);
       }
       return Answer (msg, rdata, rdata_len, kCcOk, 0, 0, true);
@@ -297,25 +308,20 @@ bool RequestIs (const msg_t *msg, const unsigned char *expected, unsigned int le
   return msg->len == len && std::memcmp (msg->data, expected, len) == 0;
 }
 
-void HandleClearTables (lmc_data_t *, msg_t *msg, unsigned char *rdata,
-                        unsigned int *rdata_len, void *)
+void HandleClearTables (lmc_data_t *, msg_t *msg, unsigned char *rdata, unsigned int *rdata_len, void *)
 {
   static const unsigned char kSignature[] = { 'R', 'S', 'T', 0 };
-  Answer (msg, rdata, rdata_len,
-          RequestIs (msg, kSignature, sizeof kSignature) ? kCcOk : kCcInvalidData);
+  Answer (msg, rdata, rdata_len, RequestIs (msg, kSignature, sizeof kSignature) ? kCcOk : kCcInvalidData);
 }
 
-void HandleFirmwareUpdateReset (lmc_data_t *, msg_t *msg, unsigned char *rdata,
-                                unsigned int *rdata_len, void *)
+void HandleFirmwareUpdateReset (lmc_data_t *, msg_t *msg, unsigned char *rdata, unsigned int *rdata_len, void *)
 {
   static const unsigned char kRequest[] = { 0x04, 0x00 };
-  Answer (msg, rdata, rdata_len,
-          RequestIs (msg, kRequest, sizeof kRequest) ? kCcOk : kCcInvalidData);
+  Answer (msg, rdata, rdata_len, RequestIs (msg, kRequest, sizeof kRequest) ? kCcOk : kCcInvalidData);
 }
 
 // FRU commands go to ipmi_sim's own handler; we only record them.
-void HandleFruLogged (lmc_data_t *mc, msg_t *msg, unsigned char *rdata,
-                      unsigned int *rdata_len, void *)
+void HandleFruLogged (lmc_data_t *mc, msg_t *msg, unsigned char *rdata, unsigned int *rdata_len, void *)
 {
   cmd_handler_f orig = msg->cmd == kCmdReadFruData ? g.origReadFru : g.origWriteFru;
   orig (mc, msg, rdata, rdata_len, nullptr);
@@ -327,10 +333,8 @@ void HandleFruLogged (lmc_data_t *mc, msg_t *msg, unsigned char *rdata,
 void ChainFruHandlers ()
 {
   auto *table = static_cast<cmd_handler_f *> (dlsym (RTLD_DEFAULT, "storage_netfn_handlers"));
-  if (table == nullptr || table[kCmdReadFruData] == nullptr ||
-      table[kCmdWriteFruData] == nullptr) {
-    g.sys->log (g.sys, SETUP_ERROR, nullptr,
-                "QuorBmcPlugin: FRU handlers not found; FRU commands are not logged");
+  if (table == nullptr || table[kCmdReadFruData] == nullptr || table[kCmdWriteFruData] == nullptr) {
+    g.sys->log (g.sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: FRU handlers not found; FRU commands are not logged");
     return;
   }
   g.origReadFru  = table[kCmdReadFruData];
@@ -379,7 +383,9 @@ int ipmi_sim_module_init (sys_data_t *sys, const char *options)
   }
   std::string stateDir;
   if (!ParseOptions (options, stateDir)) {
-    sys->log (sys, SETUP_ERROR, nullptr,
+    sys->log (sys,
+              SETUP_ERROR,
+              nullptr,
               "QuorBmcPlugin: options must be test options (clear-keeps-flag, read-answer-bytes=1|2), "
               "each followed by a space, then statedir=/absolute/dir; got \"%s\"",
               options ? options : "");
@@ -387,30 +393,32 @@ int ipmi_sim_module_init (sys_data_t *sys, const char *options)
   }
   g.flagPath = stateDir + "/reset-flag";
   if (!LoadFlag ()) {
-    sys->log (sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: %s does not hold a flag byte",
-              g.flagPath.c_str ());
+    sys->log (sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: %s does not hold a flag byte", g.flagPath.c_str ());
     return EINVAL;
   }
   std::string logPath = stateDir + "/commands.log";
   g.log               = std::fopen (logPath.c_str (), "a");
   if (g.log == nullptr) {
-    sys->log (sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: cannot open %s: %s",
-              logPath.c_str (), std::strerror (errno));
+    sys->log (sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: cannot open %s: %s", logPath.c_str (), std::strerror (errno));
     return errno;
   }
   int rv = ipmi_emu_register_cmd_handler (kNetFnOem, kCmdResetFlag, HandleResetFlag, nullptr);
   if (rv == 0)
     rv = ipmi_emu_register_cmd_handler (kNetFnOem, kCmdClearTables, HandleClearTables, nullptr);
   if (rv == 0)
-    rv = ipmi_emu_register_cmd_handler (kNetFnOem, kCmdFirmwareUpdateReset,
-                                        HandleFirmwareUpdateReset, nullptr);
+    rv = ipmi_emu_register_cmd_handler (kNetFnOem, kCmdFirmwareUpdateReset, HandleFirmwareUpdateReset, nullptr);
   if (rv != 0) {
     sys->log (sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: cannot register handlers: %d", rv);
     return rv;
   }
   ChainFruHandlers ();
-  sys->log (sys, INFO, nullptr, "QuorBmcPlugin: loaded, state in %s, flag 0x%02x%s%s",
-            stateDir.c_str (), g.flag, gHostFaults.clearKeepsFlag ? ", host's clear kept" : "",
+  sys->log (sys,
+            INFO,
+            nullptr,
+            "QuorBmcPlugin: loaded, state in %s, flag 0x%02x%s%s",
+            stateDir.c_str (),
+            g.flag,
+            gHostFaults.clearKeepsFlag ? ", host's clear kept" : "",
             gHostFaults.readAnswerBytes != 0 ? ", host's read answered short" : "");
   return 0;
 }

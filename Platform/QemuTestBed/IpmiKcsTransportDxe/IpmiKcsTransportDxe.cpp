@@ -61,8 +61,8 @@ constexpr UINT64 kReprobeLastUs  = KCS_REPROBE_LAST_US;
 // error exit brings the interface back to idle and the request is tried once more;
 // an interface that does not come back is not tried again, nor is a request the BMC
 // took and left unanswered.
-EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response, UINTN *ResponseLength,
-                     KCS_BUDGET *Budget)
+EFI_STATUS
+Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response, UINTN *ResponseLength, KCS_BUDGET *Budget)
 {
   EFI_STATUS Status = EFI_TIMEOUT;
   for (UINTN Attempt = 0; Attempt < 2 && KcsRemainingUs (Budget) != 0; Attempt++) {
@@ -73,7 +73,10 @@ EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response,
     UINT8      ErrorCode;
     EFI_STATUS Recovery = KcsErrorExit (&ErrorCode, Budget);
     TestBedResultDebugCon ("KCS transfer failed (%r, status register 0x%02x): error exit %r, BMC error code 0x%02x\n",
-                           Status, KcsReadStatus (), Recovery, ErrorCode);
+                           Status,
+                           KcsReadStatus (),
+                           Recovery,
+                           ErrorCode);
     if (Status == EFI_NO_RESPONSE) {
       return EFI_TIMEOUT;
     }
@@ -87,8 +90,14 @@ EFI_STATUS Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response,
 // One command (LUN 0, the BMC's own) within Budget; *Unanswered tells that no
 // response came through the interface in time (a completion code, 0xC3 included, is
 // an answer).
-EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Command, CONST UINT8 *RequestData, UINT32 RequestSize, UINT8 *ResponseData,
-                        UINT32 *ResponseSize, KCS_BUDGET *Budget, BOOLEAN *Unanswered)
+EFI_STATUS SendCommand (UINT8        NetFn,
+                        UINT8        Command,
+                        CONST UINT8 *RequestData,
+                        UINT32       RequestSize,
+                        UINT8       *ResponseData,
+                        UINT32      *ResponseSize,
+                        KCS_BUDGET  *Budget,
+                        BOOLEAN     *Unanswered)
 {
   constexpr UINT8 Lun = 0;
   UINT8           Request[kMaxMessage];
@@ -123,7 +132,12 @@ EFI_STATUS SendCommand (UINT8 NetFn, UINT8 Command, CONST UINT8 *RequestData, UI
   *ResponseSize = Delivered;
 
   TestBedResultDebugCon ("KCS netfn=0x%02x cmd=0x%02x request=%d response=%d cc=0x%02x status=%r us=%ld\n",
-                         NetFn, Command, RequestSize, (UINT32)ResponseLength, CompletionCode, Status,
+                         NetFn,
+                         Command,
+                         RequestSize,
+                         (UINT32)ResponseLength,
+                         CompletionCode,
+                         Status,
                          TestBedMicrosecondsSince (Start));
   return Status;
 }
@@ -148,31 +162,41 @@ BOOLEAN ProbeBmc (KCS_BUDGET *Budget)
   IPMI_GET_DEVICE_ID_RESPONSE Response;
   UINT32                      Size = sizeof (Response);
   BOOLEAN                     Unanswered;
-  EFI_STATUS                  Status = SendCommand (IPMI_NETFN_APP, IPMI_APP_GET_DEVICE_ID, nullptr, 0, (UINT8 *)&Response, &Size, Budget,
-                                                    &Unanswered);
+  EFI_STATUS                  Status =
+    SendCommand (IPMI_NETFN_APP, IPMI_APP_GET_DEVICE_ID, nullptr, 0, (UINT8 *)&Response, &Size, Budget, &Unanswered);
   if (!EFI_ERROR (Status) && Size != 0) {
     Status = QuorIpmiCompletionCodeStatus (Response.CompletionCode);
   }
   // Everything up to the optional auxiliary firmware revision.
   if (EFI_ERROR (Status) || Size < OFFSET_OF (IPMI_GET_DEVICE_ID_RESPONSE, AuxFirmwareRevInfo)) {
-    TestBedResult ("KCS BMC does not answer Get Device ID: status=%r cc=0x%02x\n", Status,
+    TestBedResult ("KCS BMC does not answer Get Device ID: status=%r cc=0x%02x\n",
+                   Status,
                    Size != 0 ? Response.CompletionCode : 0);
     NoteBmcSilent ();
     return FALSE;
   }
-  TestBedResult ("KCS BMC device-id=0x%02x revision=%d firmware=%d.%02x ipmi=%d.%d manufacturer=0x%06x product=0x%04x\n",
-                 Response.DeviceId, Response.DeviceRevision.Bits.DeviceRevision,
-                 Response.FirmwareRev1.Bits.MajorFirmwareRev, Response.MinorFirmwareRev,
-                 Response.SpecificationVersion & 0x0F, Response.SpecificationVersion >> 4,
-                 Response.ManufacturerId[0] | (Response.ManufacturerId[1] << 8) | (Response.ManufacturerId[2] << 16),
-                 Response.ProductId);
+  TestBedResult (
+    "KCS BMC device-id=0x%02x revision=%d firmware=%d.%02x ipmi=%d.%d manufacturer=0x%06x product=0x%04x\n",
+    Response.DeviceId,
+    Response.DeviceRevision.Bits.DeviceRevision,
+    Response.FirmwareRev1.Bits.MajorFirmwareRev,
+    Response.MinorFirmwareRev,
+    Response.SpecificationVersion & 0x0F,
+    Response.SpecificationVersion >> 4,
+    Response.ManufacturerId[0] | (Response.ManufacturerId[1] << 8) | (Response.ManufacturerId[2] << 16),
+    Response.ProductId);
   mBmcAbsent     = FALSE;
   mReprobeWaitUs = kReprobeFirstUs;
   return TRUE;
 }
 
-EFI_STATUS EFIAPI KcsIpmiSubmitCommand (IN IPMI_PROTOCOL *This, IN UINT8 NetFn, IN UINT8 Command, IN UINT8 *RequestData,
-                                        IN UINT32 RequestSize, OUT UINT8 *ResponseData, IN OUT UINT32 *ResponseSize)
+EFI_STATUS EFIAPI KcsIpmiSubmitCommand (IN IPMI_PROTOCOL *This,
+                                        IN UINT8          NetFn,
+                                        IN UINT8          Command,
+                                        IN UINT8         *RequestData,
+                                        IN UINT32         RequestSize,
+                                        OUT UINT8        *ResponseData,
+                                        IN OUT UINT32    *ResponseSize)
 {
   if (ResponseData == nullptr || ResponseSize == nullptr || (RequestSize != 0 && RequestData == nullptr) ||
       RequestSize > kMaxMessage - 2 || NetFn > 0x3F) {
@@ -191,7 +215,10 @@ EFI_STATUS EFIAPI KcsIpmiSubmitCommand (IN IPMI_PROTOCOL *This, IN UINT8 NetFn, 
   if (mBmcAbsent && KcsNowUs () < mNextProbeUs) {
     *ResponseSize = 0;
     TestBedResultDebugCon ("KCS netfn=0x%02x cmd=0x%02x status=%r (BMC not answering, next probe in %ld us)\n",
-                           NetFn, Command, EFI_NOT_READY, mNextProbeUs - KcsNowUs ());
+                           NetFn,
+                           Command,
+                           EFI_NOT_READY,
+                           mNextProbeUs - KcsNowUs ());
     Status = EFI_NOT_READY;
   } else if (mBmcAbsent && !ProbeBmc (&Budget)) {
     *ResponseSize = 0;
@@ -219,7 +246,8 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
   UINT8 Register = KcsReadStatus ();
   if (Register == 0xFF) {
     TestBedResult ("KCS no interface at I/O 0x%x/0x%x (status reads 0xFF): transport not installed\n",
-                   KCS_DATA_PORT, KCS_STATUS_PORT);
+                   KCS_DATA_PORT,
+                   KCS_STATUS_PORT);
     return EFI_UNSUPPORTED;
   }
   TestBedResult ("KCS interface at I/O 0x%x/0x%x, status 0x%02x\n", KCS_DATA_PORT, KCS_STATUS_PORT, Register);
@@ -232,8 +260,10 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
 
   EFI_HANDLE Handle = nullptr;
   EFI_STATUS Status = gBS->InstallMultipleProtocolInterfaces (&Handle, &gIpmiProtocolGuid, &mKcsIpmi, nullptr);
-  TestBedResult ("KCS transport installed status=%r bmc=%a probe-us=%ld\n", Status,
-                 Present ? "present" : "absent", ProbeUs);
+  TestBedResult ("KCS transport installed status=%r bmc=%a probe-us=%ld\n",
+                 Status,
+                 Present ? "present" : "absent",
+                 ProbeUs);
   return Status;
 }
 }

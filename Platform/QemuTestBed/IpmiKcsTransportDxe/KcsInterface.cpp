@@ -196,8 +196,12 @@ UINT8 KcsReadStatus (VOID)
   return IoRead8 (KCS_STATUS_PORT);
 }
 
-EFI_STATUS KcsTransfer (IN CONST UINT8 *Request, IN UINTN RequestLength, OUT UINT8 *Response,
-                        IN UINTN ResponseCapacity, OUT UINTN *ResponseLength, IN OUT KCS_BUDGET *Budget)
+EFI_STATUS KcsTransfer (IN CONST UINT8    *Request,
+                        IN UINTN           RequestLength,
+                        OUT UINT8         *Response,
+                        IN UINTN           ResponseCapacity,
+                        OUT UINTN         *ResponseLength,
+                        IN OUT KCS_BUDGET *Budget)
 {
   *ResponseLength = 0;
   if (RequestLength < 2) {

@@ -58,8 +58,12 @@ UINT8 KcsReadStatus (VOID);
 // may be mid-transfer: the caller runs KcsErrorExit. EFI_NO_RESPONSE when the BMC
 // took the whole request and did not begin its response within the response wait:
 // the BMC may still carry the request out.
-EFI_STATUS KcsTransfer (IN CONST UINT8 *Request, IN UINTN RequestLength, OUT UINT8 *Response,
-                        IN UINTN ResponseCapacity, OUT UINTN *ResponseLength, IN OUT KCS_BUDGET *Budget);
+EFI_STATUS KcsTransfer (IN CONST UINT8    *Request,
+                        IN UINTN           RequestLength,
+                        OUT UINT8         *Response,
+                        IN UINTN           ResponseCapacity,
+                        OUT UINTN         *ResponseLength,
+                        IN OUT KCS_BUDGET *Budget);
 
 // GET_STATUS/ABORT: brings the interface back to its idle state. *ErrorCode receives
 // the status code the BMC reports. Up to three tries.

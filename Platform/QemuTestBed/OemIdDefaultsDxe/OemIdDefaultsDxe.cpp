@@ -37,6 +37,9 @@ extern "C" {
 EFI_STATUS EFIAPI OemIdDefaultsEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   EFI_HANDLE Handle = nullptr;
-  return gBS->InstallMultipleProtocolInterfaces (&Handle, &gOemIdDefaultsProtocolGuid, &mOemIdDefaultsProtocol, nullptr);
+  return gBS->InstallMultipleProtocolInterfaces (&Handle,
+                                                 &gOemIdDefaultsProtocolGuid,
+                                                 &mOemIdDefaultsProtocol,
+                                                 nullptr);
 }
 }

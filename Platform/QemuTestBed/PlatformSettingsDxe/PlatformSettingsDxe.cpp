@@ -22,8 +22,12 @@ extern "C" {
 
 namespace {
 
-EFI_STATUS EFIAPI ReadSettingsVariable (IN PLATFORM_SETTINGS_PROTOCOL *This, IN CONST EFI_GUID *VendorGuid, IN CONST CHAR16 *Name,
-                                        IN UINTN Selector, IN OUT UINT16 *DataSize, OUT VOID *Data)
+EFI_STATUS EFIAPI ReadSettingsVariable (IN PLATFORM_SETTINGS_PROTOCOL *This,
+                                        IN CONST EFI_GUID             *VendorGuid,
+                                        IN CONST CHAR16               *Name,
+                                        IN UINTN                       Selector,
+                                        IN OUT UINT16                 *DataSize,
+                                        OUT VOID                      *Data)
 {
   if (VendorGuid == nullptr || Name == nullptr || DataSize == nullptr || (*DataSize != 0 && Data == nullptr)) {
     return EFI_INVALID_PARAMETER;
@@ -37,28 +41,38 @@ EFI_STATUS EFIAPI ReadSettingsVariable (IN PLATFORM_SETTINGS_PROTOCOL *This, IN 
   return Status;
 }
 
-EFI_STATUS EFIAPI WriteSettingsVariable (IN PLATFORM_SETTINGS_PROTOCOL *This, IN CONST EFI_GUID *VendorGuid, IN CONST CHAR16 *Name,
-                                         IN UINTN Selector, IN UINT16 DataSize, IN VOID *Data)
+EFI_STATUS EFIAPI WriteSettingsVariable (IN PLATFORM_SETTINGS_PROTOCOL *This,
+                                         IN CONST EFI_GUID             *VendorGuid,
+                                         IN CONST CHAR16               *Name,
+                                         IN UINTN                       Selector,
+                                         IN UINT16                      DataSize,
+                                         IN VOID                       *Data)
 {
   if (VendorGuid == nullptr || Name == nullptr || (DataSize != 0 && Data == nullptr)) {
     return EFI_INVALID_PARAMETER;
   }
-  EFI_STATUS Status = gRT->SetVariable ((CHAR16 *)Name, (EFI_GUID *)VendorGuid,
-                                        EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, DataSize, Data);
+  EFI_STATUS Status = gRT->SetVariable ((CHAR16 *)Name,
+                                        (EFI_GUID *)VendorGuid,
+                                        EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                                        DataSize,
+                                        Data);
   TestBedLog ("SETTINGS write %s size=%u status=%r", Name, (UINT32)DataSize, Status);
   return Status;
 }
 
-PLATFORM_SETTINGS_PROTOCOL mPlatformSettingsProtocol = {
-  0x00010000, ReadSettingsVariable, nullptr, nullptr, WriteSettingsVariable
-};
+PLATFORM_SETTINGS_PROTOCOL mPlatformSettingsProtocol = { 0x00010000,
+                                                         ReadSettingsVariable,
+                                                         nullptr,
+                                                         nullptr,
+                                                         WriteSettingsVariable };
 
 // The customised set a freshly provisioned test machine starts from.
 VOID SeedCustomisedSettings ()
 {
   UINT8 Seeded = 0;
   UINTN Size   = sizeof (Seeded);
-  if (!EFI_ERROR (gRT->GetVariable (QUOR_TEXT ("SettingsSeeded"), &gQuorTestBedVariableGuid, nullptr, &Size, &Seeded))) {
+  if (!EFI_ERROR (
+        gRT->GetVariable (QUOR_TEXT ("SettingsSeeded"), &gQuorTestBedVariableGuid, nullptr, &Size, &Seeded))) {
     return;
   }
   UINT16 BootTimeout = 30;
@@ -66,8 +80,11 @@ VOID SeedCustomisedSettings ()
   TestBedWriteSettingText (QUOR_TEXT ("SetupLanguage"), QUOR_TEXT ("fr-FR"));
   TestBedWriteSettingText (QUOR_TEXT ("OemId"), QUOR_TEXT ("CUSTOM"));
   Seeded = 1;
-  gRT->SetVariable (QUOR_TEXT ("SettingsSeeded"), &gQuorTestBedVariableGuid,
-                    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, sizeof (Seeded), &Seeded);
+  gRT->SetVariable (QUOR_TEXT ("SettingsSeeded"),
+                    &gQuorTestBedVariableGuid,
+                    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                    sizeof (Seeded),
+                    &Seeded);
   TestBedLog ("SETTINGS seeded customised settings");
 }
 
@@ -77,8 +94,8 @@ VOID SeedCustomisedSettings ()
 // boot-time writes then hold up the next boot for minutes.
 EFI_SET_VARIABLE mStoreSetVariable = nullptr;
 
-EFI_STATUS EFIAPI FullStoreSetVariable (IN CHAR16 *Name, IN EFI_GUID *VendorGuid, IN UINT32 Attributes,
-                                        IN UINTN DataSize, IN VOID *Data)
+EFI_STATUS EFIAPI
+FullStoreSetVariable (IN CHAR16 *Name, IN EFI_GUID *VendorGuid, IN UINT32 Attributes, IN UINTN DataSize, IN VOID *Data)
 {
   if (VendorGuid != nullptr && CompareGuid (VendorGuid, &gPlatformSettingsVariableGuid) && DataSize != 0 &&
       (Attributes & EFI_VARIABLE_NON_VOLATILE) != 0) {
@@ -114,6 +131,9 @@ EFI_STATUS EFIAPI PlatformSettingsEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
   }
 
   EFI_HANDLE Handle = nullptr;
-  return gBS->InstallMultipleProtocolInterfaces (&Handle, &gPlatformSettingsProtocolGuid, &mPlatformSettingsProtocol, nullptr);
+  return gBS->InstallMultipleProtocolInterfaces (&Handle,
+                                                 &gPlatformSettingsProtocolGuid,
+                                                 &mPlatformSettingsProtocol,
+                                                 nullptr);
 }
 }

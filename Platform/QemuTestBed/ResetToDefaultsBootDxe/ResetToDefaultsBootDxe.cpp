@@ -41,7 +41,10 @@ namespace {
 
 EFI_RESET_NOTIFICATION_PROTOCOL *mResetNotification = nullptr;
 
-VOID EFIAPI OnReset (IN EFI_RESET_TYPE ResetType, IN EFI_STATUS ResetStatus, IN UINTN DataSize, IN VOID *ResetData OPTIONAL)
+VOID EFIAPI OnReset (IN EFI_RESET_TYPE  ResetType,
+                     IN EFI_STATUS      ResetStatus,
+                     IN UINTN           DataSize,
+                     IN VOID *ResetData OPTIONAL)
 {
   TestBedTimeStamp ("reset");
 }
@@ -77,8 +80,14 @@ QUOR_IPMI_SEND_COMMAND        mTransportSend  = nullptr;
 UINT64                        mBmcTicks       = 0;
 UINT32                        mBmcExchanges   = 0;
 
-EFI_STATUS EFIAPI TimedSend (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN UINT8 NetFn, IN UINT8 Lun, IN UINT8 Command,
-                             IN UINT8 *RequestData, IN UINT8 RequestSize, OUT UINT8 *ResponseData, IN OUT UINT8 *ResponseSize)
+EFI_STATUS EFIAPI TimedSend (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This,
+                             IN UINT8                         NetFn,
+                             IN UINT8                         Lun,
+                             IN UINT8                         Command,
+                             IN UINT8                        *RequestData,
+                             IN UINT8                         RequestSize,
+                             OUT UINT8                       *ResponseData,
+                             IN OUT UINT8                    *ResponseSize)
 {
   UINT64     Start  = AsmReadTsc ();
   EFI_STATUS Status = mTransportSend (This, NetFn, Lun, Command, RequestData, RequestSize, ResponseData, ResponseSize);
@@ -90,8 +99,8 @@ EFI_STATUS EFIAPI TimedSend (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This, IN UINT8 Net
 VOID TimeTransport (VOID)
 {
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = nullptr;
-  if (EFI_ERROR (gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport)) || Transport == nullptr ||
-      Transport->SendIpmiCommand == nullptr) {
+  if (EFI_ERROR (gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport)) ||
+      Transport == nullptr || Transport->SendIpmiCommand == nullptr) {
     return;
   }
   mTimedTransport            = Transport;
@@ -117,7 +126,7 @@ VOID EFIAPI OnReadyToBoot (IN EFI_EVENT Event, IN VOID *Context)
   WatchReset ();
 
   QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = nullptr;
-  EFI_STATUS                            Status   = gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, (VOID **)&Protocol);
+  EFI_STATUS Status = gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, (VOID **)&Protocol);
   if (EFI_ERROR (Status)) {
     TestBedResult ("PLATFORM reset-to-defaults protocol status=%r\n", Status);
     TestBedTimeStamp ("boot-option");
@@ -139,9 +148,9 @@ VOID EFIAPI OnReadyToBoot (IN EFI_EVENT Event, IN VOID *Context)
 extern "C" EFI_STATUS EFIAPI ResetToDefaultsBootEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   TestBedTimeStamp ("entry");
-  EFI_EVENT  Event  = nullptr;
-  EFI_STATUS Status = gBS->CreateEventEx (EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnReadyToBoot, nullptr, &gEfiEventReadyToBootGuid,
-                                          &Event);
+  EFI_EVENT  Event = nullptr;
+  EFI_STATUS Status =
+    gBS->CreateEventEx (EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnReadyToBoot, nullptr, &gEfiEventReadyToBootGuid, &Event);
   TestBedResultDebugCon ("PLATFORM ready-to-boot call registered status=%r\n", Status);
   return Status;
 }

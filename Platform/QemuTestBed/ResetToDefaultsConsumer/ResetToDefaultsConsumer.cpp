@@ -123,7 +123,7 @@ VOID RunBench (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol, UINTN Count)
   TestBedTscTicksPerMicrosecond ();
 
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = nullptr;
-  EFI_STATUS                    Status    = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
+  EFI_STATUS Status = gBS->LocateProtocol (&gQuorIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport);
   if (EFI_ERROR (Status)) {
     TestBedResult ("CONSUMER bench transport status=%r\n", Status);
     return;
@@ -132,7 +132,10 @@ VOID RunBench (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol, UINTN Count)
   UINT64 Start      = AsmReadTsc ();
   Status            = Protocol->ResetToDefaults (Protocol);
   UINT64 FirstTicks = AsmReadTsc () - Start;
-  TestBedResult ("CONSUMER bench reset status=%r us=%ld ticks=%ld\n", Status, TicksToMicroseconds (FirstTicks), FirstTicks);
+  TestBedResult ("CONSUMER bench reset status=%r us=%ld ticks=%ld\n",
+                 Status,
+                 TicksToMicroseconds (FirstTicks),
+                 FirstTicks);
   if (EFI_ERROR (Status)) {
     return;
   }
@@ -149,8 +152,10 @@ VOID RunBench (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol, UINTN Count)
     UINT8 Response[32];
     UINT8 ResponseSize = sizeof (Response);
     Start              = AsmReadTsc ();
-    Status             = Transport->SendIpmiCommand (Transport, IPMI_NETFN_APP, 0, IPMI_APP_GET_DEVICE_ID, nullptr, 0, Response, &ResponseSize);
-    UINT64 Elapsed     = AsmReadTsc () - Start;
+    Status =
+      Transport
+        ->SendIpmiCommand (Transport, IPMI_NETFN_APP, 0, IPMI_APP_GET_DEVICE_ID, nullptr, 0, Response, &ResponseSize);
+    UINT64 Elapsed = AsmReadTsc () - Start;
     if (EFI_ERROR (Status)) {
       Failed++;
       TestBedResult ("CONSUMER bench get-device-id index=%d status=%r\n", (UINT32)Index, Status);
@@ -174,11 +179,19 @@ VOID RunBench (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol, UINTN Count)
     Median = 1;
   }
   TestBedResult ("CONSUMER bench get-device-id n=%d failed=%d median-us=%ld median-ticks=%ld min-us=%ld max-us=%ld\n",
-                 (UINT32)Count, (UINT32)Failed, TicksToMicroseconds (Median), Median, TicksToMicroseconds (Ticks[0]),
+                 (UINT32)Count,
+                 (UINT32)Failed,
+                 TicksToMicroseconds (Median),
+                 Median,
+                 TicksToMicroseconds (Ticks[0]),
                  TicksToMicroseconds (Ticks[Measured - 1]));
   UINT64 Permille = (FirstTicks * 1000 + Median / 2) / Median;
-  TestBedResult ("CONSUMER bench ratio=%ld.%03ld ratio-permille=%ld goal-permille=%ld met=%a\n", Permille / 1000,
-                 Permille % 1000, Permille, kBenchGoalPermille, Permille <= kBenchGoalPermille ? "yes" : "no");
+  TestBedResult ("CONSUMER bench ratio=%ld.%03ld ratio-permille=%ld goal-permille=%ld met=%a\n",
+                 Permille / 1000,
+                 Permille % 1000,
+                 Permille,
+                 kBenchGoalPermille,
+                 Permille <= kBenchGoalPermille ? "yes" : "no");
 }
 
 EFI_STATUS RunWord (QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol, CONST CHAR8 *Word)
@@ -222,7 +235,7 @@ extern "C" {
 EFI_STATUS EFIAPI ConsumerEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = nullptr;
-  EFI_STATUS                            Status   = gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, (VOID **)&Protocol);
+  EFI_STATUS Status = gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, (VOID **)&Protocol);
   if (EFI_ERROR (Status)) {
     TestBedResult ("CONSUMER protocol status=%r\n", Status);
     return Status;

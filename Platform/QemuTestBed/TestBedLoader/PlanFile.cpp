@@ -26,14 +26,14 @@ BOOLEAN IsBlank (CHAR8 Character)
 EFI_STATUS ReadPlanFile (IN EFI_HANDLE ImageHandle, OUT CHAR8 *Buffer, IN UINTN BufferSize, OUT EFI_HANDLE *Device)
 {
   EFI_LOADED_IMAGE_PROTOCOL *LoadedImage = nullptr;
-  EFI_STATUS                 Status      = gBS->HandleProtocol (ImageHandle, &gEfiLoadedImageProtocolGuid, (VOID **)&LoadedImage);
+  EFI_STATUS Status = gBS->HandleProtocol (ImageHandle, &gEfiLoadedImageProtocolGuid, (VOID **)&LoadedImage);
   if (EFI_ERROR (Status)) {
     return Status;
   }
   *Device = LoadedImage->DeviceHandle;
 
   EFI_SIMPLE_FILE_SYSTEM_PROTOCOL *FileSystem = nullptr;
-  Status                                      = gBS->HandleProtocol (*Device, &gEfiSimpleFileSystemProtocolGuid, (VOID **)&FileSystem);
+  Status = gBS->HandleProtocol (*Device, &gEfiSimpleFileSystemProtocolGuid, (VOID **)&FileSystem);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -119,12 +119,14 @@ BOOLEAN ParseNumber (IN CONST CHAR8 *Text, IN UINT64 Max, OUT UINT64 *Value)
   // blanks and stop at the first other character, so both ends are checked here.
   BOOLEAN      Hex    = Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X') ? TRUE : FALSE;
   CONST CHAR8 *Digits = Hex ? Text + 2 : Text;
-  if (!(*Digits >= '0' && *Digits <= '9') && !(Hex && ((*Digits >= 'a' && *Digits <= 'f') || (*Digits >= 'A' && *Digits <= 'F')))) {
+  if (!(*Digits >= '0' && *Digits <= '9') &&
+      !(Hex && ((*Digits >= 'a' && *Digits <= 'f') || (*Digits >= 'A' && *Digits <= 'F')))) {
     return FALSE;
   }
   CHAR8        *End    = nullptr;
   UINT64        Result = 0;
-  RETURN_STATUS Status = Hex ? AsciiStrHexToUint64S (Text, &End, &Result) : AsciiStrDecimalToUint64S (Text, &End, &Result);
+  RETURN_STATUS Status =
+    Hex ? AsciiStrHexToUint64S (Text, &End, &Result) : AsciiStrDecimalToUint64S (Text, &End, &Result);
   if (RETURN_ERROR (Status) || *End != 0 || Result > Max) {
     return FALSE;
   }

@@ -154,8 +154,12 @@ EFI_STATUS StepCmosWrite (IN UINT8 Index, IN UINT8 Value)
   return CmosRead8 (Index) == Value ? EFI_SUCCESS : EFI_DEVICE_ERROR;
 }
 
-EFI_STATUS StepStartImage (IN EFI_HANDLE Device, IN CONST CHAR8 *Name, IN CHAR8 *CONST *Args, IN UINTN ArgCount,
-                           IN UINT32 Flags, OUT BOOLEAN *LoadFailed)
+EFI_STATUS StepStartImage (IN EFI_HANDLE    Device,
+                           IN CONST CHAR8  *Name,
+                           IN CHAR8 *CONST *Args,
+                           IN UINTN         ArgCount,
+                           IN UINT32        Flags,
+                           OUT BOOLEAN     *LoadFailed)
 {
   *LoadFailed = TRUE;
   PoolBuffer<EFI_DEVICE_PATH_PROTOCOL> Path (ImagePath (Device, Name));

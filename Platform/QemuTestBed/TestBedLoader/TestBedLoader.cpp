@@ -34,14 +34,17 @@ UINT32 CountBoot (VOID)
   UINT32     Count = 0;
   UINTN      Size  = sizeof (Count);
   UINT32     Attributes;
-  EFI_STATUS Status = gRT->GetVariable (QUOR_TEXT (BOOT_COUNT_VARIABLE_NAME), &gQuorTestBedVariableGuid, &Attributes, &Size, &Count);
+  EFI_STATUS Status =
+    gRT->GetVariable (QUOR_TEXT (BOOT_COUNT_VARIABLE_NAME), &gQuorTestBedVariableGuid, &Attributes, &Size, &Count);
   if (EFI_ERROR (Status) || Size != sizeof (Count)) {
     Count = 0;
   }
   Count++;
-  Status = gRT->SetVariable (QUOR_TEXT (BOOT_COUNT_VARIABLE_NAME), &gQuorTestBedVariableGuid,
+  Status = gRT->SetVariable (QUOR_TEXT (BOOT_COUNT_VARIABLE_NAME),
+                             &gQuorTestBedVariableGuid,
                              EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
-                             sizeof (Count), &Count);
+                             sizeof (Count),
+                             &Count);
   if (EFI_ERROR (Status)) {
     TestBedResult ("TESTBED boot-counter status=%r\n", Status);
   }
@@ -118,8 +121,13 @@ BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
     UINTN      ArgCount = IsLoad ? 0 : Line->WordCount - 2;
     BOOLEAN    LoadFailed;
     EFI_STATUS Status = StepStartImage (Device, Line->Words[1], &Line->Words[2], ArgCount, Flags, &LoadFailed);
-    TestBedResult ("TESTBED %a %a%a status=%r%a us=%ld\n", Command, Line->Words[1], Conflict ? " debugmask-conflict" : "",
-                   Status, LoadFailed ? " (not loaded)" : "", TestBedMicrosecondsSince (Start));
+    TestBedResult ("TESTBED %a %a%a status=%r%a us=%ld\n",
+                   Command,
+                   Line->Words[1],
+                   Conflict ? " debugmask-conflict" : "",
+                   Status,
+                   LoadFailed ? " (not loaded)" : "",
+                   TestBedMicrosecondsSince (Start));
     return TRUE;
   }
   if (WordIs (Command, "debugmask") && Line->WordCount == 3 && WordIs (Line->Words[1], "get")) {
@@ -149,7 +157,9 @@ BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
       StepReadUartDivisor (kUartBases[Index], &Divisors[Index], &LineControls[Index]);
     }
     for (UINTN Index = 0; Index < ARRAY_SIZE (kUartBases); Index++) {
-      TestBedResult ("TESTBED uart 0x%x divisor=%d lcr=0x%02x\n", (UINT32)kUartBases[Index], (UINT32)Divisors[Index],
+      TestBedResult ("TESTBED uart 0x%x divisor=%d lcr=0x%02x\n",
+                     (UINT32)kUartBases[Index],
+                     (UINT32)Divisors[Index],
                      (UINT32)LineControls[Index]);
     }
     return TRUE;

@@ -72,8 +72,12 @@ EFI_STATUS StepCmosWrite (IN UINT8 Index, IN UINT8 Value);
 #define START_IMAGE_DEBUG_MASK_CONFLICT 0x02
 
 // Loads and starts \testbed\Name with Args as load options.
-EFI_STATUS StepStartImage (IN EFI_HANDLE Device, IN CONST CHAR8 *Name, IN CHAR8 *CONST *Args, IN UINTN ArgCount,
-                           IN UINT32 Flags, OUT BOOLEAN *LoadFailed);
+EFI_STATUS StepStartImage (IN EFI_HANDLE    Device,
+                           IN CONST CHAR8  *Name,
+                           IN CHAR8 *CONST *Args,
+                           IN UINTN         ArgCount,
+                           IN UINT32        Flags,
+                           OUT BOOLEAN     *LoadFailed);
 EFI_STATUS StepInstallBreakpointCounter (VOID);
 UINTN      BreakpointCount (VOID);
 // The Debug Mask protocol on the image handle of the last started driver Name.

@@ -57,7 +57,8 @@ EFI_STATUS EFIAPI TestBedReportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_T
 
   UINT8 Requester[64];
   UINTN Size = sizeof (Requester);
-  if (EFI_ERROR (gRT->GetVariable (QUOR_TEXT ("DefaultsRequester"), &gQuorTestBedVariableGuid, nullptr, &Size, Requester)) ||
+  if (EFI_ERROR (
+        gRT->GetVariable (QUOR_TEXT ("DefaultsRequester"), &gQuorTestBedVariableGuid, nullptr, &Size, Requester)) ||
       Size < sizeof (VENDOR_DEVICE_PATH)) {
     TestBedLog ("REPORT DefaultsRequester=<absent>");
   } else {

@@ -54,7 +54,11 @@ TEST_P (FlagCommandFrames, SendsTheSubCommandFrame)
   EXPECT_EQ (Platform.Boot.Pool.History ()[0].Type, EfiBootServicesData);
 }
 
-INSTANTIATE_TEST_SUITE_P (SubCommands, FlagCommandFrames, ::testing::Values (FrameCase{ 0x17, 5, { 0x17, 0x00, 0x00, 0x00 }, 7 }, FrameCase{ 0x18, 5, { 0x18, 0x00, 0x00, 0x00 }, 6 }, FrameCase{ 0x19, 5, { 0x19, 0x05, 0x00, 0x00 }, 6 }));
+INSTANTIATE_TEST_SUITE_P (SubCommands,
+                          FlagCommandFrames,
+                          ::testing::Values (FrameCase{ 0x17, 5, { 0x17, 0x00, 0x00, 0x00 }, 7 },
+                                             FrameCase{ 0x18, 5, { 0x18, 0x00, 0x00, 0x00 }, 6 },
+                                             FrameCase{ 0x19, 5, { 0x19, 0x05, 0x00, 0x00 }, 6 }));
 
 TEST_F (FlagCommandTest, RefusesUnknownSubCommandsAndMissingArgumentsWithoutSending)
 {
@@ -103,13 +107,23 @@ TEST_P (AnswerLengths, DecideWhatTheResultsAre)
   EXPECT_EQ (Second, Case.Second);
   EXPECT_EQ (Platform.Boot.Pool.FreeCount (), 2u);
   if (Case.Expected == EFI_DEVICE_ERROR) {
-    EXPECT_EQ (Debug ().Texts (), std::vector<std::string>{ "Reset to Defaults flag read delivered " + std::to_string (Case.Answer.size ()) + " bytes of 3.\r\n" });
+    EXPECT_EQ (Debug ().Texts (),
+               std::vector<std::string>{ "Reset to Defaults flag read delivered " +
+                                         std::to_string (Case.Answer.size ()) + " bytes of 3.\r\n" });
     EXPECT_EQ (Debug ().Messages[0].Level, (UINTN)DEBUG_ERROR);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Answers, AnswerLengths, ::testing::Values (LengthCase{ "ReadNothing", 0x17, {}, true, EFI_DEVICE_ERROR, 0xEE, 0xEE }, LengthCase{ "ReadCompletionCodeOnly", 0x17, { 0x00 }, true, EFI_DEVICE_ERROR, 0xEE, 0xEE }, LengthCase{ "ReadWithoutFlag", 0x17, { 0x00, 0x00 }, true, EFI_DEVICE_ERROR, 0xEE, 0xEE }, LengthCase{ "ReadWhole", 0x17, { 0x00, 0x00, 0x02 }, true, EFI_SUCCESS, 0x00, 0x02 }, LengthCase{ "ReadSizeNotWrittenBack", 0x17, { 0x00 }, false, EFI_SUCCESS, 0x00, 0x00 }, LengthCase{ "ClearCompletionCodeOnly", 0x18, { 0x00 }, true, EFI_SUCCESS, 0x00, 0x00 }),
-                          [] (const ::testing::TestParamInfo<LengthCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (
+  Answers,
+  AnswerLengths,
+  ::testing::Values (LengthCase{ "ReadNothing", 0x17, {}, true, EFI_DEVICE_ERROR, 0xEE, 0xEE },
+                     LengthCase{ "ReadCompletionCodeOnly", 0x17, { 0x00 }, true, EFI_DEVICE_ERROR, 0xEE, 0xEE },
+                     LengthCase{ "ReadWithoutFlag", 0x17, { 0x00, 0x00 }, true, EFI_DEVICE_ERROR, 0xEE, 0xEE },
+                     LengthCase{ "ReadWhole", 0x17, { 0x00, 0x00, 0x02 }, true, EFI_SUCCESS, 0x00, 0x02 },
+                     LengthCase{ "ReadSizeNotWrittenBack", 0x17, { 0x00 }, false, EFI_SUCCESS, 0x00, 0x00 },
+                     LengthCase{ "ClearCompletionCodeOnly", 0x18, { 0x00 }, true, EFI_SUCCESS, 0x00, 0x00 }),
+  [] (const ::testing::TestParamInfo<LengthCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (FlagCommandTest, WarningCountsAsSuccessAndIsReturnedUnchanged)
 {
@@ -154,7 +168,8 @@ TEST_F (FlagCommandTest, TransportLookupIsCachedOnceFound)
 {
   EXPECT_EQ (GetIpmiTransport (), nullptr);
   EXPECT_EQ (GetIpmiTransport (), nullptr);
-  EXPECT_EQ (Debug ().Texts (), (std::vector<std::string> (2, "Error !!! Unable to locate QuorIpmiTransportProtocolGuid.\r\n")));
+  EXPECT_EQ (Debug ().Texts (),
+             (std::vector<std::string> (2, "Error !!! Unable to locate QuorIpmiTransportProtocolGuid.\r\n")));
   EXPECT_EQ (Debug ().Messages[0].Level, (UINTN)DEBUG_INFO);
 
   Transport.Install (Platform.Boot);

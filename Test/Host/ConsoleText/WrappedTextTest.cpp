@@ -63,8 +63,35 @@ TEST_P (WrapCases, OutputsTheExpectedLines)
 const std::string k100   = WithBlankAt (100, 70);
 const std::string kWords = Words (9).substr (0, 98);
 
-INSTANTIATE_TEST_SUITE_P (Texts, WrapCases, ::testing::Values (WrapCase{ "RebootNotice", "\nRebooting ...", { "\r\n", "Rebooting ..." } }, WrapCase{ "ErrorTextEndsInCrLf", "ERROR: Could not clear it: Not Found.\n", { "ERROR: Could not clear it: Not Found.\r\n" } }, WrapCase{ "EmptyLineBetweenLineFeeds", "A\n\nB", { "A\r\n", "\r\n", "B" } }, WrapCase{ "BreaksAtTheOnlyBlank", k100, { k100.substr (0, 70) + "\r\n", k100.substr (71) } }, WrapCase{ "BreaksAtTheLastBlankThatFits", kWords, { kWords.substr (0, 76) + "\r\n", kWords.substr (77) } }, WrapCase{ "CutsALongWordAtTheWidth", Repeat ('w', 200), { Repeat ('w', 79) + "\r\n", Repeat ('w', 79) + "\r\n", Repeat ('w', 42) } }, WrapCase{ "ExactlyOneLine", Repeat ('x', 79), { Repeat ('x', 79) } }, WrapCase{ "FullLineThenBlankDropsTheBlank", Repeat ('x', 79) + " ", { Repeat ('x', 79) + "\r\n" } }, WrapCase{ "FullLineThenLineFeedGivesNoEmptyLine", Repeat ('x', 79) + "\nnext", { Repeat ('x', 79) + "\r\n", "next" } }, WrapCase{ "LeadingBlankThenLongWord", " " + Repeat ('w', 100), { "\r\n", Repeat ('w', 79) + "\r\n", Repeat ('w', 21) } }, WrapCase{ "BlanksDroppedAfterWrapKeptAfterLineFeed", Repeat ('x', 79) + "   bbb\n  ccc", { Repeat ('x', 79) + "\r\n", "bbb\r\n", "  ccc" } }, WrapCase{ "IndentationAndTrailingBlankArePrinted", "  indented ", { "  indented " } }, WrapCase{ "CarriageReturnAndTabAreCopied", "x\r\n\ty", { "x\r\r\n", "\ty" } }, WrapCase{ "EmptyText", "", {} }),
-                          [] (const ::testing::TestParamInfo<WrapCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (
+  Texts,
+  WrapCases,
+  ::testing::Values (
+    WrapCase{ "RebootNotice", "\nRebooting ...", { "\r\n", "Rebooting ..." } },
+    WrapCase{ "ErrorTextEndsInCrLf",
+              "ERROR: Could not clear it: Not Found.\n",
+              { "ERROR: Could not clear it: Not Found.\r\n" } },
+    WrapCase{ "EmptyLineBetweenLineFeeds", "A\n\nB", { "A\r\n", "\r\n", "B" } },
+    WrapCase{ "BreaksAtTheOnlyBlank", k100, { k100.substr (0, 70) + "\r\n", k100.substr (71) } },
+    WrapCase{ "BreaksAtTheLastBlankThatFits", kWords, { kWords.substr (0, 76) + "\r\n", kWords.substr (77) } },
+    WrapCase{ "CutsALongWordAtTheWidth",
+              Repeat ('w', 200),
+              { Repeat ('w', 79) + "\r\n", Repeat ('w', 79) + "\r\n", Repeat ('w', 42) } },
+    WrapCase{ "ExactlyOneLine", Repeat ('x', 79), { Repeat ('x', 79) } },
+    WrapCase{ "FullLineThenBlankDropsTheBlank", Repeat ('x', 79) + " ", { Repeat ('x', 79) + "\r\n" } },
+    WrapCase{ "FullLineThenLineFeedGivesNoEmptyLine",
+              Repeat ('x', 79) + "\nnext",
+              { Repeat ('x', 79) + "\r\n", "next" } },
+    WrapCase{ "LeadingBlankThenLongWord",
+              " " + Repeat ('w', 100),
+              { "\r\n", Repeat ('w', 79) + "\r\n", Repeat ('w', 21) } },
+    WrapCase{ "BlanksDroppedAfterWrapKeptAfterLineFeed",
+              Repeat ('x', 79) + "   bbb\n  ccc",
+              { Repeat ('x', 79) + "\r\n", "bbb\r\n", "  ccc" } },
+    WrapCase{ "IndentationAndTrailingBlankArePrinted", "  indented ", { "  indented " } },
+    WrapCase{ "CarriageReturnAndTabAreCopied", "x\r\n\ty", { "x\r\r\n", "\ty" } },
+    WrapCase{ "EmptyText", "", {} }),
+  [] (const ::testing::TestParamInfo<WrapCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (WrappedTextTest, NothingIsPrintedWithoutTextOrConsole)
 {
@@ -98,7 +125,8 @@ TEST_F (WrappedTextTest, OutputErrorsDoNotStopPrinting)
 TEST_F (WrappedTextTest, ConsolePrintFormatsStatusesInWords)
 {
   EXPECT_EQ (ConsolePrint (Char16 (u"ERROR: Could not read Varn 'Reset to Defaults' flag: %r.\n"), EFI_NOT_FOUND), 1u);
-  EXPECT_EQ (Platform.ConOut.AsciiCalls (), Lines{ "ERROR: Could not read Varn 'Reset to Defaults' flag: Not Found.\r\n" });
+  EXPECT_EQ (Platform.ConOut.AsciiCalls (),
+             Lines{ "ERROR: Could not read Varn 'Reset to Defaults' flag: Not Found.\r\n" });
 }
 
 TEST_F (WrappedTextTest, ConsolePrintCutsTheFormattedTextAt255Characters)
@@ -106,8 +134,11 @@ TEST_F (WrappedTextTest, ConsolePrintCutsTheFormattedTextAt255Characters)
   std::u16string Long = Widen (Repeat ('a', 100) + Repeat ('b', 100) + Repeat ('c', 100));
   EXPECT_EQ (ConsolePrint (Char16 (u"%s"), Long.c_str ()), 4u);
   std::string Kept = Narrow (Long.substr (0, 255));
-  EXPECT_EQ (Platform.ConOut.AsciiCalls (), (Lines{ Kept.substr (0, 79) + "\r\n", Kept.substr (79, 79) + "\r\n",
-                                                    Kept.substr (158, 79) + "\r\n", Kept.substr (237) }));
+  EXPECT_EQ (Platform.ConOut.AsciiCalls (),
+             (Lines{ Kept.substr (0, 79) + "\r\n",
+                     Kept.substr (79, 79) + "\r\n",
+                     Kept.substr (158, 79) + "\r\n",
+                     Kept.substr (237) }));
 }
 
 }

@@ -3,12 +3,8 @@
 #include "Devices/DiagnosticsBoard.h"
 
 DiagnosticsBoard::DiagnosticsBoard (SimBus &HostBus, Uart16550::Options UartOptions)
-    : Bus (HostBus),
-      UartA (HostBus, 0x3F8, UartOptions),
-      UartB (HostBus, 0x2F8, UartOptions),
-      Pci (HostBus),
-      Sideband (kSidebandBase),
-      Marks (HostBus)
+    : Bus (HostBus), UartA (HostBus, 0x3F8, UartOptions), UartB (HostBus, 0x2F8, UartOptions), Pci (HostBus),
+      Sideband (kSidebandBase), Marks (HostBus)
 {
   Pci.AddFunction (0, 0, 0);   // host bridge
   Pci.AddFunction (0, 31, 0);  // LPC bridge

@@ -36,7 +36,7 @@ HobListBuilder &HobListBuilder::DebugLevel (UINT32 Level)
 
 HobListBuilder &HobListBuilder::Raw (UINT16 Type, UINT16 Length)
 {
-  UINT8                 *Hob    = Append (Length > sizeof (EFI_HOB_GENERIC_HEADER) ? Length : sizeof (EFI_HOB_GENERIC_HEADER));
+  UINT8 *Hob = Append (Length > sizeof (EFI_HOB_GENERIC_HEADER) ? Length : sizeof (EFI_HOB_GENERIC_HEADER));
   EFI_HOB_GENERIC_HEADER Header = { Type, Length, 0 };
   std::memcpy (Hob, &Header, sizeof (Header));
   return *this;

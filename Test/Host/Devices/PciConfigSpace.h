@@ -28,8 +28,7 @@ public:
     bool   InterruptsEnabled;
   };
 
-  explicit PciConfigSpace (SimBus &Bus)
-      : mBus (Bus) {}
+  explicit PciConfigSpace (SimBus &Bus) : mBus (Bus) {}
 
   // Adds a function with zeroed configuration space (or returns the present one).
   void   AddFunction (UINT8 Bus, UINT8 Device, UINT8 Function);

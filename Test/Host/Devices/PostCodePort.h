@@ -20,8 +20,7 @@ public:
     UINTN  DeadLoopPasses;  // passes of the dead loop made before this write
   };
 
-  explicit PostCodePort (SimBus &Bus)
-      : mBus (Bus) {}
+  explicit PostCodePort (SimBus &Bus) : mBus (Bus) {}
 
   std::vector<Mark> Marks;
 

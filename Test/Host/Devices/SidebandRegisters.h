@@ -17,8 +17,7 @@ public:
   static constexpr UINTN kDecodeRangesOffset = 0xEF2770;
   static constexpr UINTN kIoEnablesOffset    = 0xEF2774;
 
-  explicit SidebandRegisters (UINTN SidebandBase)
-      : Base (SidebandBase) {}
+  explicit SidebandRegisters (UINTN SidebandBase) : Base (SidebandBase) {}
 
   UINTN  Base;
   UINT32 DecodeRanges = 0;

@@ -10,10 +10,7 @@ constexpr UINT8  kLcrDlab     = 0x80;
 
 }
 
-Uart16550::Uart16550 (SimBus &Bus, UINTN Base, Options Settings)
-    : mBus (Bus), mBase (Base), mOptions (Settings)
-{
-}
+Uart16550::Uart16550 (SimBus &Bus, UINTN Base, Options Settings) : mBus (Bus), mBase (Base), mOptions (Settings) {}
 
 void Uart16550::Preset (UINT8 LineControl, UINT16 DivisorLatch, bool FifoEnabled)
 {

@@ -36,8 +36,7 @@ public:
     UINT64 TimeNs;
   };
 
-  Uart16550 (SimBus &Bus, UINTN Base)
-      : Uart16550 (Bus, Base, Options ()) {}
+  Uart16550 (SimBus &Bus, UINTN Base) : Uart16550 (Bus, Base, Options ()) {}
   Uart16550 (SimBus &Bus, UINTN Base, Options Settings);
 
   // The state earlier firmware left behind.

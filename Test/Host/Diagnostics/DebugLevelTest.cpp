@@ -19,7 +19,7 @@ EFI_GUID    kOtherGuid      = { 0x11111111, 0x2222, 0x3333, { 4, 4, 4, 4, 4, 4, 
 
 class DebugLevelTest : public DiagnosticsTest {
 protected:
-  EFI_STATUS               Construct () { return DebugLevelConstructor (Platform.ImageHandle (), Platform.SystemTable ()); }
+  EFI_STATUS Construct () { return DebugLevelConstructor (Platform.ImageHandle (), Platform.SystemTable ()); }
   EFI_DEBUG_MASK_PROTOCOL *Mask ()
   {
     return (EFI_DEBUG_MASK_PROTOCOL *)Platform.Boot.Find (Platform.ImageHandle (), gEfiDebugMaskProtocolGuid);
@@ -70,15 +70,106 @@ TEST_P (DebugLevelSourceTest, ConstructorSettlesTheLevelFromTheFirstSource)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Sources, DebugLevelSourceTest, ::testing::Values (SourceCase{ "PresetLevelBeforeHob", 0x40, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0x80000000)); }, 0x40, false }, SourceCase{ "Hob", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0x80000000)); }, 0x80000000, false }, SourceCase{ "HobOfZero", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0)); }, 0, false }, SourceCase{ "OtherGuidSkippedFirstDebugHobWins", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Raw (EFI_HOB_TYPE_HANDOFF, 56).Guid (kOtherGuid, Bytes (8, 0x11)).DebugLevel (0x40).DebugLevel (0x80000000)); }, 0x40, false }, SourceCase{ "HobListWithoutDebugHob", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Guid (kOtherGuid, Bytes (8, 0x11))); }, 0x80000000, true }, SourceCase{ "HobListNotFirstEntry", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) {
-    H.DebugLevel (0x40).End ();
-    T.UseEntries ({ { kOtherGuid, nullptr }, H.Entry () }); }, 0x40, false }, SourceCase{ "NoHobListEntry", 0, 0x8000000000000040ULL, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseEntries ({ { kOtherGuid, nullptr } }); }, 0x80000000, true }, SourceCase{ "NullHobList", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseEntries ({ { gEfiHobListGuid, nullptr } }); }, 0x80000000, true }, SourceCase{ "NoConfigurationTableValidWord", 0, 0x80000000FFFF0040ULL, nullptr, 0xFFFF0040, false }, SourceCase{ "NoConfigurationTableInvalidWord", 0, 0x0000000000000040ULL, nullptr, 0x80000000, true },
-                                                                            // A HOB shorter than its header ends the walk instead of looping on it.
-                                                                            SourceCase{ "ZeroLengthHobEndsWalk", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Raw (EFI_HOB_TYPE_HANDOFF, 0).DebugLevel (0x40)); }, 0x80000000, true }, SourceCase{ "ShortHobEndsWalk", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Guid (kOtherGuid, {}).Raw (EFI_HOB_TYPE_GUID_EXTENSION, 4).DebugLevel (0x40)); }, 0x80000000, true },
-                                                                            // A debug-level HOB with no room for the level (header and name only) is passed
-                                                                            // over: the level is not taken from the bytes of the HOB after it.
-                                                                            SourceCase{ "DebugHobWithoutLevelSkipped", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Guid (gEfiGenericVariableGuid, {}).DebugLevel (0x40)); }, 0x40, false }, SourceCase{ "DebugHobWithoutLevelBeforeEnd", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Guid (gEfiGenericVariableGuid, {})); }, 0x80000000, true }),
-                          [] (const ::testing::TestParamInfo<SourceCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (
+  Sources,
+  DebugLevelSourceTest,
+  ::testing::Values (
+    SourceCase{ "PresetLevelBeforeHob",
+                0x40,
+                0,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0x80000000)); },
+                0x40,
+                false },
+    SourceCase{ "Hob",
+                0,
+                0,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0x80000000)); },
+                0x80000000,
+                false },
+    SourceCase{ "HobOfZero",
+                0,
+                0,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0)); },
+                0,
+                false },
+    SourceCase{ "OtherGuidSkippedFirstDebugHobWins",
+                0,
+                0,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) {
+                  T.UseList (H.Raw (EFI_HOB_TYPE_HANDOFF, 56)
+                               .Guid (kOtherGuid, Bytes (8, 0x11))
+                               .DebugLevel (0x40)
+                               .DebugLevel (0x80000000));
+                },
+                0x40,
+                false },
+    SourceCase{ "HobListWithoutDebugHob",
+                0,
+                0,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Guid (kOtherGuid, Bytes (8, 0x11))); },
+                0x80000000,
+                true },
+    SourceCase{ "HobListNotFirstEntry",
+                0,
+                0,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) {
+                  H.DebugLevel (0x40).End ();
+                  T.UseEntries ({ { kOtherGuid, nullptr }, H.Entry () });
+                },
+                0x40,
+                false },
+    SourceCase{ "NoHobListEntry",
+                0,
+                0x8000000000000040ULL,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) {
+                  T.UseEntries ({ { kOtherGuid, nullptr } });
+                },
+                0x80000000,
+                true },
+    SourceCase{ "NullHobList",
+                0,
+                0,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) {
+                  T.UseEntries ({ { gEfiHobListGuid, nullptr } });
+                },
+                0x80000000,
+                true },
+    SourceCase{ "NoConfigurationTableValidWord", 0, 0x80000000FFFF0040ULL, nullptr, 0xFFFF0040, false },
+    SourceCase{ "NoConfigurationTableInvalidWord", 0, 0x0000000000000040ULL, nullptr, 0x80000000, true },
+    // A HOB shorter than its header ends the walk instead of looping on it.
+    SourceCase{ "ZeroLengthHobEndsWalk",
+                0,
+                0,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) {
+                  T.UseList (H.Raw (EFI_HOB_TYPE_HANDOFF, 0).DebugLevel (0x40));
+                },
+                0x80000000,
+                true },
+    SourceCase{ "ShortHobEndsWalk",
+                0,
+                0,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) {
+                  T.UseList (H.Guid (kOtherGuid, {}).Raw (EFI_HOB_TYPE_GUID_EXTENSION, 4).DebugLevel (0x40));
+                },
+                0x80000000,
+                true },
+    // A debug-level HOB with no room for the level (header and name only) is passed
+    // over: the level is not taken from the bytes of the HOB after it.
+    SourceCase{ "DebugHobWithoutLevelSkipped",
+                0,
+                0,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) {
+                  T.UseList (H.Guid (gEfiGenericVariableGuid, {}).DebugLevel (0x40));
+                },
+                0x40,
+                false },
+    SourceCase{ "DebugHobWithoutLevelBeforeEnd",
+                0,
+                0,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Guid (gEfiGenericVariableGuid, {})); },
+                0x80000000,
+                true }),
+  [] (const ::testing::TestParamInfo<SourceCase> &Info) { return std::string (Info.param.Name); });
 
 struct CmosCase {
   UINT8  Bytes[4];
@@ -285,8 +376,15 @@ TEST_P (EfiDebugVariableTest, StatusDecidesWhetherTheLookupSettles)
   EXPECT_EQ (Board.Cmos.Reads, Case.CmosRead ? kCmosLevelReads : Bytes ());
 }
 
-INSTANTIATE_TEST_SUITE_P (Statuses, EfiDebugVariableTest, ::testing::Values (VariableCase{ "FourBytes", EFI_SUCCESS, { 0x40, 0x00, 0x00, 0x00 }, 0x40, false }, VariableCase{ "ZeroFallsBackToCmos", EFI_SUCCESS, Bytes (8, 0), 0x80000000, true }, VariableCase{ "NotFound", EFI_SUCCESS, {}, 0x80000000, true }, VariableCase{ "TooLarge", EFI_SUCCESS, Bytes (16, 0x40), 0x80000000, true }, VariableCase{ "DeviceError", EFI_DEVICE_ERROR, { 0x40 }, 0x80000000, true }),
-                          [] (const ::testing::TestParamInfo<VariableCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (
+  Statuses,
+  EfiDebugVariableTest,
+  ::testing::Values (VariableCase{ "FourBytes", EFI_SUCCESS, { 0x40, 0x00, 0x00, 0x00 }, 0x40, false },
+                     VariableCase{ "ZeroFallsBackToCmos", EFI_SUCCESS, Bytes (8, 0), 0x80000000, true },
+                     VariableCase{ "NotFound", EFI_SUCCESS, {}, 0x80000000, true },
+                     VariableCase{ "TooLarge", EFI_SUCCESS, Bytes (16, 0x40), 0x80000000, true },
+                     VariableCase{ "DeviceError", EFI_DEVICE_ERROR, { 0x40 }, 0x80000000, true }),
+  [] (const ::testing::TestParamInfo<VariableCase> &Info) { return std::string (Info.param.Name); });
 
 // A warning counts as success: the data that came back sets the level.
 EFI_STATUS EFIAPI GetVariableWithWarning (CHAR16 *Name, EFI_GUID *Guid, UINT32 *Attributes, UINTN *DataSize, VOID *Data)

@@ -66,7 +66,14 @@ TEST_P (DebugLevelFilterTest, MessageIsWrittenOnlyWhenItsLevelSharesABit)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Levels, DebugLevelFilterTest, ::testing::Values (LevelCase{ 0x80000000, DEBUG_INFO, false }, LevelCase{ 0x80000000, DEBUG_ERROR, true }, LevelCase{ 0x80000040, DEBUG_INFO, true }, LevelCase{ 0x80000040, DEBUG_ERROR, true }, LevelCase{ 0xFFFFFFFF, 0x100000000ULL, false }, LevelCase{ 0, DEBUG_ERROR, false }));
+INSTANTIATE_TEST_SUITE_P (Levels,
+                          DebugLevelFilterTest,
+                          ::testing::Values (LevelCase{ 0x80000000, DEBUG_INFO, false },
+                                             LevelCase{ 0x80000000, DEBUG_ERROR, true },
+                                             LevelCase{ 0x80000040, DEBUG_INFO, true },
+                                             LevelCase{ 0x80000040, DEBUG_ERROR, true },
+                                             LevelCase{ 0xFFFFFFFF, 0x100000000ULL, false },
+                                             LevelCase{ 0, DEBUG_ERROR, false }));
 
 // The fixed level mask is applied at the call site, before the run-time level.
 TEST_F (DebugLibTest, FixedLevelMaskFiltersAtTheCallSite)
@@ -126,7 +133,8 @@ TEST_F (DebugLibTest, StatusAssertionWithAllLevelsWritesStatusInWords)
   UINTN Line = __LINE__ + 1;
   ASSERT_EFI_ERROR (Status);
 
-  EXPECT_EQ (Output (), "\r\nASSERT_EFI_ERROR (Status = Not Found)\r\n" + Report (__FILE__, Line, "!EFI_ERROR (Status)"));
+  EXPECT_EQ (Output (),
+             "\r\nASSERT_EFI_ERROR (Status = Not Found)\r\n" + Report (__FILE__, Line, "!EFI_ERROR (Status)"));
   EXPECT_EQ (Platform.Bus.Breakpoints, 1u);
 }
 
@@ -156,7 +164,8 @@ TEST_F (DebugLibTest, ReportShowsStatusTestsAsWritten)
 TEST_F (DebugLibTest, SuccessAndWarningStatusesWriteNothing)
 {
   StartDebugLevel (0xFFFFFFFF);
-  for (EFI_STATUS Status : std::initializer_list<EFI_STATUS>{ EFI_SUCCESS, EFI_WARN_BUFFER_TOO_SMALL, EFI_WARN_STALE_DATA }) {
+  for (EFI_STATUS Status :
+       std::initializer_list<EFI_STATUS>{ EFI_SUCCESS, EFI_WARN_BUFFER_TOO_SMALL, EFI_WARN_STALE_DATA }) {
     ASSERT_EFI_ERROR (Status);
   }
   EXPECT_EQ (Output (), "");
@@ -221,7 +230,14 @@ TEST_P (PropertyMaskTest, ActionAfterReportFollowsTheMask)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Masks, PropertyMaskTest, ::testing::Values (PropertyCase{ 0x1F, 1, false }, PropertyCase{ 0x3F, 1, false }, PropertyCase{ 0x11, 1, false }, PropertyCase{ 0x2F, 0, true }, PropertyCase{ 0x21, 0, true }, PropertyCase{ 0x0F, 0, false }));
+INSTANTIATE_TEST_SUITE_P (Masks,
+                          PropertyMaskTest,
+                          ::testing::Values (PropertyCase{ 0x1F, 1, false },
+                                             PropertyCase{ 0x3F, 1, false },
+                                             PropertyCase{ 0x11, 1, false },
+                                             PropertyCase{ 0x2F, 0, true },
+                                             PropertyCase{ 0x21, 0, true },
+                                             PropertyCase{ 0x0F, 0, false }));
 
 // The loop spins until the counter is written, between its two 32-bit marks.
 TEST_F (DebugLibTest, DeadLoopSpinsUntilItsCounterIsWritten)
@@ -251,7 +267,10 @@ TEST_F (DebugLibTest, DisabledCallSitesEvaluateNothing)
 {
   StartDebugLevel (0xFFFFFFFF);
   int  Evaluations = 0;
-  auto Count       = [&] { Evaluations++; return FALSE; };
+  auto Count       = [&] {
+    Evaluations++;
+    return FALSE;
+  };
 
   _gPcd_FixedAtBuild_PcdDebugPropertyMask = 0x1E;
   ASSERT (Count ());
@@ -321,8 +340,11 @@ TEST_F (DebugLibTest, CodeAndClearMemoryFollowTheirMaskBits)
     BOOLEAN Code;
     BOOLEAN ClearMemory;
   };
-  for (const Case &Row : { Case{ 0x1F, TRUE, TRUE }, Case{ 0x04, TRUE, FALSE }, Case{ 0x08, FALSE, TRUE },
-                           Case{ 0x13, FALSE, FALSE }, Case{ 0xF3, FALSE, FALSE } }) {
+  for (const Case &Row : { Case{ 0x1F, TRUE, TRUE },
+                           Case{ 0x04, TRUE, FALSE },
+                           Case{ 0x08, FALSE, TRUE },
+                           Case{ 0x13, FALSE, FALSE },
+                           Case{ 0xF3, FALSE, FALSE } }) {
     SCOPED_TRACE (Row.Mask);
     _gPcd_FixedAtBuild_PcdDebugPropertyMask = Row.Mask;
     EXPECT_EQ (DebugCodeEnabled (), Row.Code);

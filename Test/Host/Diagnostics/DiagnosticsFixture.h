@@ -18,8 +18,7 @@
 
 class DiagnosticsTest : public HostTest {
 protected:
-  DiagnosticsTest ()
-      : Board (Platform.Bus) {}
+  DiagnosticsTest () : Board (Platform.Bus) {}
 
   // The configuration table with one entry that names the HOB list.
   void UseHobList (HobListBuilder &Hobs) { Platform.SetConfigurationTable ({ Hobs.End ().Entry () }); }
@@ -44,7 +43,10 @@ protected:
 
   // The debug level's module globals as the test started; Restore puts them back
   // between the cases of one test.
-  SavedState       DebugLevelGlobals{ mDebugLevel, mDebugLevelSettled, mDebugLevelSystemTable, mPresetDebugLevel,
+  SavedState       DebugLevelGlobals{ mDebugLevel,
+                                mDebugLevelSettled,
+                                mDebugLevelSystemTable,
+                                mPresetDebugLevel,
                                 mPresetDebugLevelWord };
   DiagnosticsBoard Board;
 };

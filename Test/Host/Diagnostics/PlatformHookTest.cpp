@@ -31,20 +31,16 @@ std::vector<Access> SioCheck (UINT8 DeviceThree, UINT8 DeviceTwo)
 {
   using K = BusAccessKind;
   return {
-    { K::IoWrite, 0x4E, 1, 0x07 },
-    { K::IoWrite, 0x4F, 1, 0x03 },
-    { K::IoWrite, 0x4E, 1, 0x30 },
-    { K::IoRead, 0x4F, 1, DeviceThree },
-    { K::IoWrite, 0x4E, 1, 0x07 },
-    { K::IoWrite, 0x4F, 1, 0x02 },
-    { K::IoWrite, 0x4E, 1, 0x30 },
-    { K::IoRead, 0x4F, 1, DeviceTwo },
+    { K::IoWrite, 0x4E, 1, 0x07 },       { K::IoWrite, 0x4F, 1, 0x03 },     { K::IoWrite, 0x4E, 1, 0x30 },
+    { K::IoRead, 0x4F, 1, DeviceThree }, { K::IoWrite, 0x4E, 1, 0x07 },     { K::IoWrite, 0x4F, 1, 0x02 },
+    { K::IoWrite, 0x4E, 1, 0x30 },       { K::IoRead, 0x4F, 1, DeviceTwo },
   };
 }
 
 std::vector<Access> SioTable ()
 {
-  const UINT8         Pairs[][2] = { { 0x07, 0x03 }, { 0x60, 0x03 }, { 0x61, 0xF8 }, { 0x70, 0x04 }, { 0x30, 0x01 }, { 0x07, 0x02 }, { 0x60, 0x02 }, { 0x61, 0xF8 }, { 0x70, 0x03 }, { 0x30, 0x01 } };
+  const UINT8         Pairs[][2] = { { 0x07, 0x03 }, { 0x60, 0x03 }, { 0x61, 0xF8 }, { 0x70, 0x04 }, { 0x30, 0x01 },
+                                     { 0x07, 0x02 }, { 0x60, 0x02 }, { 0x61, 0xF8 }, { 0x70, 0x03 }, { 0x30, 0x01 } };
   std::vector<Access> Result;
   for (auto &Pair : Pairs) {
     Result.emplace_back (BusAccessKind::IoWrite, 0x4E, 1, Pair[0]);
@@ -64,14 +60,10 @@ TEST_F (PlatformHookTest, ProgramsSidebandThenLpcBridgeThenSuperIoInOrder)
 
   using K                      = BusAccessKind;
   std::vector<Access> Expected = {
-    { K::IoWrite, 0xCF8, 4, 0x8000F910 },
-    { K::IoRead, 0xCFC, 4, DiagnosticsBoard::kP2sbBar },
-    { K::MmioRead, kDecodeRanges, 4, 0x00008367 },
-    { K::MmioWrite, kDecodeRanges, 4, 0x00009010 },
-    { K::MmioRead, kIoEnables, 4, 0x00003404 },
-    { K::MmioWrite, kIoEnables, 4, 0x0000340B },
-    { K::IoWrite, 0xCF8, 4, 0x8000F880 },
-    { K::IoWrite, 0xCFC, 4, 0x340B1010 },
+    { K::IoWrite, 0xCF8, 4, 0x8000F910 },          { K::IoRead, 0xCFC, 4, DiagnosticsBoard::kP2sbBar },
+    { K::MmioRead, kDecodeRanges, 4, 0x00008367 }, { K::MmioWrite, kDecodeRanges, 4, 0x00009010 },
+    { K::MmioRead, kIoEnables, 4, 0x00003404 },    { K::MmioWrite, kIoEnables, 4, 0x0000340B },
+    { K::IoWrite, 0xCF8, 4, 0x8000F880 },          { K::IoWrite, 0xCFC, 4, 0x340B1010 },
   };
   for (auto &Step : SioCheck (0, 0)) {
     Expected.push_back (Step);
@@ -102,7 +94,13 @@ TEST_P (SidebandMaskTest, ChangesOnlyTheMaskedFields)
   EXPECT_EQ (Board.LpcDecode (), 0x340B1010u);
 }
 
-INSTANTIATE_TEST_SUITE_P (Registers, SidebandMaskTest, ::testing::Values (SidebandCase{ 0x00000000, 0x00001010, 0x00000000, 0x0000000B, 0x00000000 }, SidebandCase{ 0xFFFFFFFF, 0xFFFFFC98, 0xFFFFFFFF, 0xFFFFFFFB, 0xFFFFFFFF }, SidebandCase{ 0x00008367, 0x00009010, 0x00003404, 0x0000340B, 0xDEADBEEF }, SidebandCase{ 0x00001010, 0x00001010, 0x0000000B, 0x0000000B, 0x340B1010 }));
+INSTANTIATE_TEST_SUITE_P (
+  Registers,
+  SidebandMaskTest,
+  ::testing::Values (SidebandCase{ 0x00000000, 0x00001010, 0x00000000, 0x0000000B, 0x00000000 },
+                     SidebandCase{ 0xFFFFFFFF, 0xFFFFFC98, 0xFFFFFFFF, 0xFFFFFFFB, 0xFFFFFFFF },
+                     SidebandCase{ 0x00008367, 0x00009010, 0x00003404, 0x0000340B, 0xDEADBEEF },
+                     SidebandCase{ 0x00001010, 0x00001010, 0x0000000B, 0x0000000B, 0x340B1010 }));
 
 struct ActivationCase {
   UINT8 DeviceThree, DeviceTwo;
@@ -137,7 +135,14 @@ TEST_P (SuperIoActivationTest, WritesTableOnlyWhenNeitherDeviceIsActive)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Activation, SuperIoActivationTest, ::testing::Values (ActivationCase{ 0x00, 0x00, true }, ActivationCase{ 0x81, 0x00, true }, ActivationCase{ 0xFF, 0xFF, true }, ActivationCase{ 0x01, 0x00, false }, ActivationCase{ 0x00, 0x01, false }, ActivationCase{ 0x01, 0x01, false }));
+INSTANTIATE_TEST_SUITE_P (Activation,
+                          SuperIoActivationTest,
+                          ::testing::Values (ActivationCase{ 0x00, 0x00, true },
+                                             ActivationCase{ 0x81, 0x00, true },
+                                             ActivationCase{ 0xFF, 0xFF, true },
+                                             ActivationCase{ 0x01, 0x00, false },
+                                             ActivationCase{ 0x00, 0x01, false },
+                                             ActivationCase{ 0x01, 0x01, false }));
 
 TEST_F (PlatformHookTest, SecondRunFindsTheDevicesActiveAndWritesNoTable)
 {

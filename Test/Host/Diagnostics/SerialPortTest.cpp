@@ -28,7 +28,8 @@ RegisterWrites WritesOf (const Uart16550 &Uart)
 // The full programming sequence of one UART from power-on state (LCR 0).
 RegisterWrites ProgrammingSequence (UINT16 Divisor)
 {
-  return { { 3, 0x80 }, { 3, 0x00 },  // DLAB set and cleared to read the divisor
+  return { { 3, 0x80 },
+           { 3, 0x00 },  // DLAB set and cleared to read the divisor
            { 3, 0x80 },
            { 1, (UINT8)(Divisor >> 8) },
            { 0, (UINT8)Divisor },
@@ -105,7 +106,14 @@ TEST_P (BaudRateTest, ProgramsBothUartsFromCmos)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Cmos6F, BaudRateTest, ::testing::Values (BaudCase{ 0x00, 1, 115200 }, BaudCase{ 0x02, 2, 57600 }, BaudCase{ 0x04, 6, 19200 }, BaudCase{ 0x06, 12, 9600 }, BaudCase{ 0xF9, 1, 115200 }, BaudCase{ 0xFE, 12, 9600 }));
+INSTANTIATE_TEST_SUITE_P (Cmos6F,
+                          BaudRateTest,
+                          ::testing::Values (BaudCase{ 0x00, 1, 115200 },
+                                             BaudCase{ 0x02, 2, 57600 },
+                                             BaudCase{ 0x04, 6, 19200 },
+                                             BaudCase{ 0x06, 12, 9600 },
+                                             BaudCase{ 0xF9, 1, 115200 },
+                                             BaudCase{ 0xFE, 12, 9600 }));
 
 TEST_F (SerialPortTest, InitializationRunsHookThenReadsCmosThenProgramsUarts)
 {
@@ -162,9 +170,7 @@ TEST_P (PresetUartTest, ReprogramsOnlyUartsThatDoNotMatch)
     Uart16550 *Uart;
     UINT8      Lcr;
     bool       Reprogram;
-  } Uarts[] = {
-    { &Board.UartA, Case.LcrA, Case.ReprogramA }, { &Board.UartB, Case.LcrB, Case.ReprogramB }
-  };
+  } Uarts[] = { { &Board.UartA, Case.LcrA, Case.ReprogramA }, { &Board.UartB, Case.LcrB, Case.ReprogramB } };
   for (auto &Expect : Uarts) {
     SCOPED_TRACE (Expect.Uart->Base ());
     RegisterWrites Writes = WritesOf (*Expect.Uart);
@@ -185,8 +191,17 @@ TEST_P (PresetUartTest, ReprogramsOnlyUartsThatDoNotMatch)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Presets, PresetUartTest, ::testing::Values (PresetCase{ "BothMatch", 0x03, 0x03, 2, 2, false, false }, PresetCase{ "BreakBitKept", 0x43, 0x43, 2, 2, false, false }, PresetCase{ "DlabLeftSet", 0x83, 0x03, 2, 2, false, false }, PresetCase{ "SecondDivisorDiffers", 0x03, 0x03, 2, 12, false, true }, PresetCase{ "FirstFormatDiffers", 0x07, 0x03, 2, 2, true, false }, PresetCase{ "NeitherMatches", 0x1B, 0x00, 1, 0, true, true }),
-                          [] (const ::testing::TestParamInfo<PresetCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Presets,
+                          PresetUartTest,
+                          ::testing::Values (PresetCase{ "BothMatch", 0x03, 0x03, 2, 2, false, false },
+                                             PresetCase{ "BreakBitKept", 0x43, 0x43, 2, 2, false, false },
+                                             PresetCase{ "DlabLeftSet", 0x83, 0x03, 2, 2, false, false },
+                                             PresetCase{ "SecondDivisorDiffers", 0x03, 0x03, 2, 12, false, true },
+                                             PresetCase{ "FirstFormatDiffers", 0x07, 0x03, 2, 2, true, false },
+                                             PresetCase{ "NeitherMatches", 0x1B, 0x00, 1, 0, true, true }),
+                          [] (const ::testing::TestParamInfo<PresetCase> &Info) {
+                            return std::string (Info.param.Name);
+                          });
 
 // Reprogramming waits until the UART has sent what it holds.
 TEST_F (SerialPortTest, ReprogrammingWaitsForTheTransmitterToDrain)
@@ -198,7 +213,9 @@ TEST_F (SerialPortTest, ReprogrammingWaitsForTheTransmitterToDrain)
   SerialPortInitialize ();
 
   for (Uart16550 *Uart : { &Board.UartA, &Board.UartB }) {
-    auto It = std::find_if (Uart->Writes.begin (), Uart->Writes.end (), [] (auto &W) { return W.Offset == 3 && W.Value == 0x80; });
+    auto It = std::find_if (Uart->Writes.begin (), Uart->Writes.end (), [] (auto &W) {
+      return W.Offset == 3 && W.Value == 0x80;
+    });
     ASSERT_NE (It, Uart->Writes.end ());
     EXPECT_GE (It->TimeNs, Uart->Transmitted.back ().DoneNs);
     EXPECT_EQ (Uart->Text (), "pending bytes");
@@ -294,7 +311,12 @@ TEST_P (ChunkSizeTest, ChunkFollowsFifoControl)
   EXPECT_EQ (Board.UartA.Overruns + Board.UartB.Overruns, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P (FifoControl, ChunkSizeTest, ::testing::Values (ChunkCase{ 0x07, 64, 16, 16 }, ChunkCase{ 0x06, 64, 16, 1 }, ChunkCase{ 0x27, 64, 64, 64 }, ChunkCase{ 0x21, 32, 64, 32 }));
+INSTANTIATE_TEST_SUITE_P (FifoControl,
+                          ChunkSizeTest,
+                          ::testing::Values (ChunkCase{ 0x07, 64, 16, 16 },
+                                             ChunkCase{ 0x06, 64, 16, 1 },
+                                             ChunkCase{ 0x27, 64, 64, 64 },
+                                             ChunkCase{ 0x21, 32, 64, 32 }));
 
 struct FifoCheckCase {
   UINT8 Probe;
@@ -321,7 +343,16 @@ TEST_P (FifoCheckTest, FirstUartFifoStateGatesTheWrite)
   EXPECT_TRUE (Board.UartB.WritesTo (2).empty ());
 }
 
-INSTANTIATE_TEST_SUITE_P (IirAndProbe, FifoCheckTest, ::testing::Values (FifoCheckCase{ 0, 0x00, false }, FifoCheckCase{ 0, 0x01, false }, FifoCheckCase{ 0, 0x80, true }, FifoCheckCase{ 0, 0xC1, true }, FifoCheckCase{ 4, 0x00, false }, FifoCheckCase{ 4, 0x81, false }, FifoCheckCase{ 4, 0xC1, true }, FifoCheckCase{ 3, 0x80, true }));
+INSTANTIATE_TEST_SUITE_P (IirAndProbe,
+                          FifoCheckTest,
+                          ::testing::Values (FifoCheckCase{ 0, 0x00, false },
+                                             FifoCheckCase{ 0, 0x01, false },
+                                             FifoCheckCase{ 0, 0x80, true },
+                                             FifoCheckCase{ 0, 0xC1, true },
+                                             FifoCheckCase{ 4, 0x00, false },
+                                             FifoCheckCase{ 4, 0x81, false },
+                                             FifoCheckCase{ 4, 0xC1, true },
+                                             FifoCheckCase{ 3, 0x80, true }));
 
 TEST_F (SerialPortTest, FifoCheckFailingBeforeSecondChunkKeepsTheFirst)
 {
@@ -356,19 +387,13 @@ TEST_F (SerialPortTest, WritabilityFollowsFlowControlSettings)
     UINT8   Msr;
     BOOLEAN Writable;
   } Cases[] = {
-    { FALSE, FALSE, 0x20, TRUE },
-    { FALSE, TRUE, 0x00, TRUE },
-    { TRUE, FALSE, 0x00, TRUE },
-    { TRUE, FALSE, 0x10, TRUE },
-    { TRUE, FALSE, 0x20, FALSE },
-    { TRUE, FALSE, 0x30, TRUE },
-    { TRUE, TRUE, 0x00, FALSE },
-    { TRUE, TRUE, 0x10, FALSE },
-    { TRUE, TRUE, 0x20, FALSE },
-    { TRUE, TRUE, 0xF0, TRUE },
+    { FALSE, FALSE, 0x20, TRUE }, { FALSE, TRUE, 0x00, TRUE }, { TRUE, FALSE, 0x00, TRUE }, { TRUE, FALSE, 0x10, TRUE },
+    { TRUE, FALSE, 0x20, FALSE }, { TRUE, FALSE, 0x30, TRUE }, { TRUE, TRUE, 0x00, FALSE }, { TRUE, TRUE, 0x10, FALSE },
+    { TRUE, TRUE, 0x20, FALSE },  { TRUE, TRUE, 0xF0, TRUE },
   };
   for (auto &Case : Cases) {
-    SCOPED_TRACE (::testing::Message () << "flow " << (int)Case.Flow << " detect " << (int)Case.Detect << " msr " << std::hex << (int)Case.Msr);
+    SCOPED_TRACE (::testing::Message () << "flow " << (int)Case.Flow << " detect " << (int)Case.Detect << " msr "
+                                        << std::hex << (int)Case.Msr);
     _gPcd_FixedAtBuild_PcdSerialUseHardwareFlowControl = Case.Flow;
     _gPcd_FixedAtBuild_PcdSerialDetectCable            = Case.Detect;
     Board.UartA.Msr                                    = Case.Msr;

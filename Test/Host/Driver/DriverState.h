@@ -18,8 +18,14 @@
 class DriverState : public SavedState {
 public:
   DriverState ()
-      : SavedState (mResetToDefaultsPrivate, mResetFlagValue, mResetFlagValid, mIpmiTransport, mFullResetFlagSeen,
-                    mPlatformSettings, mLineWidth, mSerialTextOut)
+      : SavedState (mResetToDefaultsPrivate,
+                    mResetFlagValue,
+                    mResetFlagValid,
+                    mIpmiTransport,
+                    mFullResetFlagSeen,
+                    mPlatformSettings,
+                    mLineWidth,
+                    mSerialTextOut)
   {
   }
 };

@@ -53,7 +53,8 @@ TEST_F (ServiceTest, EntryPublishesTheProtocolOnANewHandle)
 TEST_F (ServiceTest, InstallationFailureIsTheEntryStatus)
 {
   Platform.Boot.Failures["InstallMultipleProtocolInterfaces"] = EFI_OUT_OF_RESOURCES;
-  EXPECT_EQ (QuorIpmiResetToDefaultsEntryPoint (Platform.ImageHandle (), Platform.SystemTable ()), EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ (QuorIpmiResetToDefaultsEntryPoint (Platform.ImageHandle (), Platform.SystemTable ()),
+             EFI_OUT_OF_RESOURCES);
 }
 
 TEST_F (ServiceTest, ASecondInstanceIsReportedAndInstalledAllTheSame)
@@ -61,7 +62,8 @@ TEST_F (ServiceTest, ASecondInstanceIsReportedAndInstalledAllTheSame)
   Publish ();
   EFI_HANDLE First = mResetToDefaultsPrivate.Handle;
   Publish ();
-  EXPECT_EQ (Debug ().Descriptions (), std::vector<std::string>{ "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database" });
+  EXPECT_EQ (Debug ().Descriptions (),
+             std::vector<std::string>{ "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database" });
   EXPECT_NE (mResetToDefaultsPrivate.Handle, First);
   EXPECT_EQ (Platform.Boot.HandlesWith (gQuorIpmiResetToDefaultsProtocolGuid).size (), 2u);
 }

@@ -52,11 +52,14 @@ EFI_HANDLE FakeDefaultsLoad::Install (SimBootServices &Boot)
   return Handle;
 }
 
-EFI_STATUS EFIAPI FakeDefaultsLoad::LoadDefaults (DEFAULTS_LOAD_PROTOCOL *This, EFI_DEVICE_PATH_PROTOCOL *Requester, UINTN Flags)
+EFI_STATUS EFIAPI FakeDefaultsLoad::LoadDefaults (DEFAULTS_LOAD_PROTOCOL   *This,
+                                                  EFI_DEVICE_PATH_PROTOCOL *Requester,
+                                                  UINTN                     Flags)
 {
   FakeDefaultsLoad *Self = reinterpret_cast<Record *> (This)->Owner;
   SimPool          &Pool = SimBootServices::Current->Pool;
-  Self->Calls.push_back ({ This, Requester, DevicePathBytes (Requester), Flags, Pool.IsLive (Requester), Pool.SizeOf (Requester) });
+  Self->Calls.push_back (
+    { This, Requester, DevicePathBytes (Requester), Flags, Pool.IsLive (Requester), Pool.SizeOf (Requester) });
   if (Self->Log != nullptr) {
     Self->Log->push_back ("LoadDefaults");
   }

@@ -45,7 +45,9 @@ private:
     DEFAULTS_LOAD_PROTOCOL Interface;
     FakeDefaultsLoad      *Owner;
   };
-  static EFI_STATUS EFIAPI LoadDefaults (DEFAULTS_LOAD_PROTOCOL *This, EFI_DEVICE_PATH_PROTOCOL *Requester, UINTN Flags);
+  static EFI_STATUS EFIAPI LoadDefaults (DEFAULTS_LOAD_PROTOCOL   *This,
+                                         EFI_DEVICE_PATH_PROTOCOL *Requester,
+                                         UINTN                     Flags);
   Record                   mRecord;
 };
 

@@ -45,12 +45,17 @@ std::vector<UINT8> FakePlatformSettings::Value (const std::u16string &Name, cons
   return Found == mStore.end () ? std::vector<UINT8> () : Found->second;
 }
 
-EFI_STATUS EFIAPI FakePlatformSettings::Read (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
-                                              UINTN Selector, UINT16 *DataSize, VOID *Data)
+EFI_STATUS EFIAPI FakePlatformSettings::Read (PLATFORM_SETTINGS_PROTOCOL *This,
+                                              CONST EFI_GUID             *VendorGuid,
+                                              CONST CHAR16               *Name,
+                                              UINTN                       Selector,
+                                              UINT16                     *DataSize,
+                                              VOID                       *Data)
 {
   FakePlatformSettings *Self = reinterpret_cast<Record *> (This)->Owner;
   SimPool              &Pool = SimBootServices::Current->Pool;
-  Self->Reads.push_back ({ *VendorGuid, U16 (Name), Selector, *DataSize, Data, Pool.IsLive (Data), Pool.SizeOf (Data) });
+  Self->Reads.push_back (
+    { *VendorGuid, U16 (Name), Selector, *DataSize, Data, Pool.IsLive (Data), Pool.SizeOf (Data) });
   if (Self->Log != nullptr) {
     Self->Log->push_back ("ReadSettingsVariable " + Narrow (U16 (Name)));
   }
@@ -74,8 +79,12 @@ EFI_STATUS EFIAPI FakePlatformSettings::Read (PLATFORM_SETTINGS_PROTOCOL *This, 
   return Self->ReadStatus;
 }
 
-EFI_STATUS EFIAPI FakePlatformSettings::Write (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
-                                               UINTN Selector, UINT16 DataSize, VOID *Data)
+EFI_STATUS EFIAPI FakePlatformSettings::Write (PLATFORM_SETTINGS_PROTOCOL *This,
+                                               CONST EFI_GUID             *VendorGuid,
+                                               CONST CHAR16               *Name,
+                                               UINTN                       Selector,
+                                               UINT16                      DataSize,
+                                               VOID                       *Data)
 {
   FakePlatformSettings *Self  = reinterpret_cast<Record *> (This)->Owner;
   const UINT8          *Bytes = static_cast<const UINT8 *> (Data);

@@ -45,7 +45,9 @@ public:
   EFI_HANDLE                  Install (SimBootServices &Boot);
 
   // The store, keyed by vendor GUID and name.
-  void               Store (const std::u16string &Name, const std::vector<UINT8> &Data, const EFI_GUID &Guid = gPlatformSettingsVariableGuid);
+  void               Store (const std::u16string     &Name,
+                            const std::vector<UINT8> &Data,
+                            const EFI_GUID           &Guid = gPlatformSettingsVariableGuid);
   void               StoreString (const std::u16string &Name, const std::u16string &Value, bool WithNul = true);
   bool               Has (const std::u16string &Name, const EFI_GUID &Guid = gPlatformSettingsVariableGuid) const;
   std::vector<UINT8> Value (const std::u16string &Name, const EFI_GUID &Guid = gPlatformSettingsVariableGuid) const;
@@ -65,10 +67,18 @@ private:
     PLATFORM_SETTINGS_PROTOCOL Interface;
     FakePlatformSettings      *Owner;
   };
-  static EFI_STATUS EFIAPI Read (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
-                                 UINTN Selector, UINT16 *DataSize, VOID *Data);
-  static EFI_STATUS EFIAPI Write (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
-                                  UINTN Selector, UINT16 DataSize, VOID *Data);
+  static EFI_STATUS EFIAPI Read (PLATFORM_SETTINGS_PROTOCOL *This,
+                                 CONST EFI_GUID             *VendorGuid,
+                                 CONST CHAR16               *Name,
+                                 UINTN                       Selector,
+                                 UINT16                     *DataSize,
+                                 VOID                       *Data);
+  static EFI_STATUS EFIAPI Write (PLATFORM_SETTINGS_PROTOCOL *This,
+                                  CONST EFI_GUID             *VendorGuid,
+                                  CONST CHAR16               *Name,
+                                  UINTN                       Selector,
+                                  UINT16                      DataSize,
+                                  VOID                       *Data);
 
   Record                                                            mRecord;
   std::map<std::pair<EFI_GUID, std::u16string>, std::vector<UINT8>> mStore;

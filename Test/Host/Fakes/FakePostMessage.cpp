@@ -57,15 +57,27 @@ EFI_STATUS EFIAPI FakePostMessage::GetMessageTable (POST_MESSAGE_ENTRY **Table, 
   return Self->GetTableStatus;
 }
 
-EFI_STATUS EFIAPI FakePostMessage::RegisterMessage (UINT32 MessageType, UINT32 MessageNumber, CHAR16 *MessageId, CHAR16 *Message,
-                                                    UINT64 Reserved1, UINT64 Reserved2, UINT8 MessageAttribute)
+EFI_STATUS EFIAPI FakePostMessage::RegisterMessage (UINT32  MessageType,
+                                                    UINT32  MessageNumber,
+                                                    CHAR16 *MessageId,
+                                                    CHAR16 *Message,
+                                                    UINT64  Reserved1,
+                                                    UINT64  Reserved2,
+                                                    UINT8   MessageAttribute)
 {
   FakePostMessage *Self = Current;
   SimPool         &Pool = SimBootServices::Current->Pool;
-  Self->Registered.push_back ({ MessageType, MessageNumber, MessageId, Message,
+  Self->Registered.push_back ({ MessageType,
+                                MessageNumber,
+                                MessageId,
+                                Message,
                                 U16 (MessageId),
                                 U16 (Message),
-                                Reserved1, Reserved2, MessageAttribute, Pool.SizeOf (MessageId), Pool.SizeOf (Message) });
+                                Reserved1,
+                                Reserved2,
+                                MessageAttribute,
+                                Pool.SizeOf (MessageId),
+                                Pool.SizeOf (Message) });
   if (Self->Log != nullptr) {
     Self->Log->push_back ("RegisterMessage " + std::to_string (MessageNumber));
   }

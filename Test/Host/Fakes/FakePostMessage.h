@@ -60,8 +60,13 @@ public:
 
 private:
   // Neither function receives an interface pointer: they reach the fake through Current.
-  static EFI_STATUS EFIAPI RegisterMessage (UINT32 MessageType, UINT32 MessageNumber, CHAR16 *MessageId, CHAR16 *Message,
-                                            UINT64 Reserved1, UINT64 Reserved2, UINT8 MessageAttribute);
+  static EFI_STATUS EFIAPI RegisterMessage (UINT32  MessageType,
+                                            UINT32  MessageNumber,
+                                            CHAR16 *MessageId,
+                                            CHAR16 *Message,
+                                            UINT64  Reserved1,
+                                            UINT64  Reserved2,
+                                            UINT8   MessageAttribute);
   static EFI_STATUS EFIAPI GetMessageTable (POST_MESSAGE_ENTRY **Table, UINTN *Count);
 
   POST_MESSAGE_PROTOCOL           mProtocol;

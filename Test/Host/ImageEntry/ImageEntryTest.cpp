@@ -175,7 +175,8 @@ TEST (ImageListsTest, AreThoseOfTheFirmwareAutoGen)
   if (!std::ifstream (QUOR_FIRMWARE_AUTOGEN_C)) {
     GTEST_SKIP () << "no firmware build: " << QUOR_FIRMWARE_AUTOGEN_C;
   }
-  for (const char *List : { "ProcessLibraryConstructorList", "ProcessLibraryDestructorList", "ProcessModuleEntryPointList" }) {
+  for (const char *List :
+       { "ProcessLibraryConstructorList", "ProcessLibraryDestructorList", "ProcessModuleEntryPointList" }) {
     SCOPED_TRACE (List);
     EXPECT_EQ (ListedCalls (QUOR_HOST_IMAGE_LISTS_C, List), ListedCalls (QUOR_FIRMWARE_AUTOGEN_C, List));
   }

@@ -37,8 +37,13 @@ struct ScriptedIpmi {
 
   static ScriptedIpmi *Current;
 
-  static EFI_STATUS EFIAPI Submit (IPMI_PROTOCOL *This, UINT8 NetFn, UINT8 Command, UINT8 *RequestData,
-                                   UINT32 RequestSize, UINT8 *ResponseData, UINT32 *ResponseSize)
+  static EFI_STATUS EFIAPI Submit (IPMI_PROTOCOL *This,
+                                   UINT8          NetFn,
+                                   UINT8          Command,
+                                   UINT8         *RequestData,
+                                   UINT32         RequestSize,
+                                   UINT8         *ResponseData,
+                                   UINT32        *ResponseSize)
   {
     EXPECT_EQ (This, &Current->Protocol);
     Current->Calls.push_back (
@@ -90,9 +95,14 @@ protected:
   {
     Bytes      Buffer (Offered, 0);
     UINT8      Size   = Offered;
-    EFI_STATUS Status = Transport->SendIpmiCommand (Transport, 0x30, Lun, 0xA9,
+    EFI_STATUS Status = Transport->SendIpmiCommand (Transport,
+                                                    0x30,
+                                                    Lun,
+                                                    0xA9,
                                                     Request.empty () ? nullptr : Request.data (),
-                                                    (UINT8)Request.size (), Buffer.data (), &Size);
+                                                    (UINT8)Request.size (),
+                                                    Buffer.data (),
+                                                    &Size);
     return { Status, Buffer, Size };
   }
 
@@ -131,7 +141,10 @@ TEST_F (IpmiProtocolTransportTest, StatusTellsWhetherTheCommandWorked)
   };
   const Case Cases[] = {
     { "completion code 0", Answering ({ 0x00, 0x11, 0x22 }), EFI_SUCCESS, { 0x00, 0x11, 0x22 } },
-    { "a warning of the stack with code 0", Answering ({ 0x00, 0x11 }, EFI_WARN_BUFFER_TOO_SMALL), EFI_WARN_BUFFER_TOO_SMALL, { 0x00, 0x11 } },
+    { "a warning of the stack with code 0",
+      Answering ({ 0x00, 0x11 }, EFI_WARN_BUFFER_TOO_SMALL),
+      EFI_WARN_BUFFER_TOO_SMALL,
+      { 0x00, 0x11 } },
     { "invalid command", Answering ({ 0xC1 }), EFI_DEVICE_ERROR, { 0xC1 } },
     { "BMC initialising", Answering ({ 0xD2 }), EFI_NOT_READY, { 0xD2 } },
     { "time-out code", Answering ({ 0xC3 }), EFI_TIMEOUT, { 0xC3 } },
@@ -140,8 +153,14 @@ TEST_F (IpmiProtocolTransportTest, StatusTellsWhetherTheCommandWorked)
     { "stack error", Answering ({}, EFI_NOT_READY), EFI_NOT_READY, {} },
     { "stack error with a response", Answering ({ 0xFF }, EFI_DEVICE_ERROR), EFI_DEVICE_ERROR, { 0xFF } },
     { "stack time-out", Answering ({}, EFI_TIMEOUT), EFI_TIMEOUT, {} },
-    { "longer than the buffer", Answering ({ 0x00, 1, 2, 3, 4, 5, 6, 7 }), EFI_BUFFER_TOO_SMALL, { 0x00, 1, 2, 3, 4, 5 } },
-    { "stack refuses the size", Answering ({ 0x00, 1, 2, 3, 4, 5, 6, 7 }, EFI_BUFFER_TOO_SMALL), EFI_BUFFER_TOO_SMALL, { 0x00, 1, 2, 3, 4, 5 } },
+    { "longer than the buffer",
+      Answering ({ 0x00, 1, 2, 3, 4, 5, 6, 7 }),
+      EFI_BUFFER_TOO_SMALL,
+      { 0x00, 1, 2, 3, 4, 5 } },
+    { "stack refuses the size",
+      Answering ({ 0x00, 1, 2, 3, 4, 5, 6, 7 }, EFI_BUFFER_TOO_SMALL),
+      EFI_BUFFER_TOO_SMALL,
+      { 0x00, 1, 2, 3, 4, 5 } },
   };
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadOverIpmi ();
   ASSERT_NE (Transport, nullptr);
@@ -166,8 +185,7 @@ TEST_F (IpmiProtocolTransportTest, RequestsTheStackCannotCarryAreRefusedUnsent)
   UINT8 Size = sizeof (Response);
 
   EXPECT_EQ (Send (Transport, 1, { 0x17, 0x00 }, 4).Status, EFI_INVALID_PARAMETER) << "another LUN";
-  EXPECT_EQ (Transport->SendIpmiCommand (Transport, 0x30, 0, 0xA9, nullptr, 2, Response, &Size),
-             EFI_INVALID_PARAMETER)
+  EXPECT_EQ (Transport->SendIpmiCommand (Transport, 0x30, 0, 0xA9, nullptr, 2, Response, &Size), EFI_INVALID_PARAMETER)
     << "request size without data";
   EXPECT_EQ (Transport->SendIpmiCommand (Transport, 0x30, 0, 0xA9, nullptr, 0, nullptr, &Size), EFI_INVALID_PARAMETER)
     << "no response buffer";

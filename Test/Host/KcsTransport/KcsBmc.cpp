@@ -11,8 +11,7 @@ constexpr UINT8 kDummy = 0xA5;
 
 }  // namespace
 
-KcsBmc::KcsBmc (SimBus &Bus)
-    : mBus (Bus)
+KcsBmc::KcsBmc (SimBus &Bus) : mBus (Bus)
 {
   mBus.Attach (this);
 }

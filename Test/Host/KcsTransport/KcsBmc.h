@@ -29,10 +29,7 @@ public:
   static constexpr UINTN kDataPort   = 0xCA2;
   static constexpr UINTN kStatusPort = 0xCA3;
 
-  enum State : UINT8 { Idle  = 0,
-                       Read  = 1,
-                       Write = 2,
-                       Error = 3 };
+  enum State : UINT8 { Idle = 0, Read = 1, Write = 2, Error = 3 };
 
   // Status codes GET_STATUS reports.
   static constexpr UINT8 kNoError            = 0x00;

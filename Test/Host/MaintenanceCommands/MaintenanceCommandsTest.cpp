@@ -92,8 +92,14 @@ TEST_P (MaintenanceCommandFrames, SendsTheCommandsFrame)
   EXPECT_TRUE (Debug ().Messages.empty ());
 }
 
-INSTANTIATE_TEST_SUITE_P (Commands, MaintenanceCommandFrames, ::testing::Values (CommandCase{ "ClearTables", ClearTables, 0x30, 0x52, { 'R', 'S', 'T', 0x00 }, 1 }, CommandCase{ "FirmwareUpdateReset", FirmwareUpdateReset, 0x30, 0xA0, { 0x04, 0x00 }, 1 }, CommandCase{ "VerifyRegion", VerifyRegion, 0x0A, 0x11, { 0xFE, 0xF8, 0x0F, 0x08 }, 10 }, CommandCase{ "ClearCmosInitFlag", ClearCmosInitFlag, 0x0A, 0x12, { 0xFE, 0xF7, 0x0F, 0x00 }, 2 }),
-                          [] (const auto &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (
+  Commands,
+  MaintenanceCommandFrames,
+  ::testing::Values (CommandCase{ "ClearTables", ClearTables, 0x30, 0x52, { 'R', 'S', 'T', 0x00 }, 1 },
+                     CommandCase{ "FirmwareUpdateReset", FirmwareUpdateReset, 0x30, 0xA0, { 0x04, 0x00 }, 1 },
+                     CommandCase{ "VerifyRegion", VerifyRegion, 0x0A, 0x11, { 0xFE, 0xF8, 0x0F, 0x08 }, 10 },
+                     CommandCase{ "ClearCmosInitFlag", ClearCmosInitFlag, 0x0A, 0x12, { 0xFE, 0xF7, 0x0F, 0x00 }, 2 }),
+  [] (const auto &Info) { return std::string (Info.param.Name); });
 
 // One failure of each command frame, GetBmcCmosInitFlag at each of its three frames.
 struct FailureCase {
@@ -135,12 +141,14 @@ TEST_P (MaintenanceCommandFailures, TransportErrorIsReturnedWithTheCompletionCod
 TEST_P (MaintenanceCommandFailures, MissingTransportIsAProtocolErrorAndSendsNothing)
 {
   const FailureCase &Case = GetParam ();
-  ASSERT_EQ (Platform.Boot.Uninstall (TransportHandle, gQuorIpmiTransportProtocolGuid, Transport.Protocol ()), EFI_SUCCESS);
+  ASSERT_EQ (Platform.Boot.Uninstall (TransportHandle, gQuorIpmiTransportProtocolGuid, Transport.Protocol ()),
+             EFI_SUCCESS);
   UINT8 Out = 0;
   EXPECT_EQ (Case.Call (&Out), EFI_PROTOCOL_ERROR);
   EXPECT_TRUE (Transport.Frames.empty ());
   EXPECT_TRUE (Serial.Calls.empty ()) << "nothing on the serial console";
-  EXPECT_EQ (Debug ().Texts (), std::vector<std::string> ({ "Error !!! Unable to locate QuorIpmiTransportProtocolGuid.\r\n" }));
+  EXPECT_EQ (Debug ().Texts (),
+             std::vector<std::string> ({ "Error !!! Unable to locate QuorIpmiTransportProtocolGuid.\r\n" }));
   EXPECT_EQ (Out, 0);
 }
 
@@ -158,8 +166,52 @@ TEST_P (MaintenanceCommandFailures, ExhaustedPoolKeepsTheFrameFromBeingSent)
   EXPECT_TRUE (Serial.Calls.empty ());
 }
 
-INSTANTIATE_TEST_SUITE_P (Commands, MaintenanceCommandFailures, ::testing::Values (FailureCase{ "ClearTables", ClearTables, 1, 2, "BMC clear tables command failed with Completion Code: 0xD5.\r\n", 0 }, FailureCase{ "FirmwareUpdateReset", FirmwareUpdateReset, 1, 2, "BMC Firmware update reset failed with Completion Code: 0xD5.\r\n", 0 }, FailureCase{ "VerifyRegion", VerifyRegion, 1, 3, "BMC verify VEEPROM common region failed with Completion Code: 0xD5.\r\n", 0 }, FailureCase{ "ClearCmosInitFlag", ClearCmosInitFlag, 1, 2, "BMC Clear CMOS init flag failed with Completion Code: 0xD5.\r\n", 0 }, FailureCase{ "GetFlagAtRegionRead", GetCmosInitFlag, 1, 3, "BMC verify VEEPROM common region failed with Completion Code: 0xD5.\r\n", 0 }, FailureCase{ "GetFlagAtFlagRead", GetCmosInitFlag, 2, 5, "BMC Get CMOS init flag failed with Completion Code: 0xD5.\r\n", 0 }, FailureCase{ "GetFlagAtFlagClear", GetCmosInitFlag, 3, 7, "BMC Clear CMOS init flag failed with Completion Code: 0xD5.\r\n", 1 }),
-                          [] (const auto &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (
+  Commands,
+  MaintenanceCommandFailures,
+  ::testing::Values (FailureCase{ "ClearTables",
+                                  ClearTables,
+                                  1,
+                                  2,
+                                  "BMC clear tables command failed with Completion Code: 0xD5.\r\n",
+                                  0 },
+                     FailureCase{ "FirmwareUpdateReset",
+                                  FirmwareUpdateReset,
+                                  1,
+                                  2,
+                                  "BMC Firmware update reset failed with Completion Code: 0xD5.\r\n",
+                                  0 },
+                     FailureCase{ "VerifyRegion",
+                                  VerifyRegion,
+                                  1,
+                                  3,
+                                  "BMC verify VEEPROM common region failed with Completion Code: 0xD5.\r\n",
+                                  0 },
+                     FailureCase{ "ClearCmosInitFlag",
+                                  ClearCmosInitFlag,
+                                  1,
+                                  2,
+                                  "BMC Clear CMOS init flag failed with Completion Code: 0xD5.\r\n",
+                                  0 },
+                     FailureCase{ "GetFlagAtRegionRead",
+                                  GetCmosInitFlag,
+                                  1,
+                                  3,
+                                  "BMC verify VEEPROM common region failed with Completion Code: 0xD5.\r\n",
+                                  0 },
+                     FailureCase{ "GetFlagAtFlagRead",
+                                  GetCmosInitFlag,
+                                  2,
+                                  5,
+                                  "BMC Get CMOS init flag failed with Completion Code: 0xD5.\r\n",
+                                  0 },
+                     FailureCase{ "GetFlagAtFlagClear",
+                                  GetCmosInitFlag,
+                                  3,
+                                  7,
+                                  "BMC Clear CMOS init flag failed with Completion Code: 0xD5.\r\n",
+                                  1 }),
+  [] (const auto &Info) { return std::string (Info.param.Name); });
 
 TEST_F (MaintenanceCommandTest, ClearTablesNeedsAFullResetSeen)
 {
@@ -183,10 +235,13 @@ TEST_F (MaintenanceCommandTest, FirmwareUpdateResetAnnouncesItselfOnTheSerialCon
   EXPECT_EQ (Serial.AsciiCalls (), std::vector<std::string> ({ kIssuing }));
 
   Serial.Calls.clear ();
-  Transport.Handler = [] (const FakeIpmiTransport::Frame &) { return FakeIpmiTransport::Reply{ EFI_TIMEOUT, { 0xC3 } }; };
+  Transport.Handler = [] (const FakeIpmiTransport::Frame &) {
+    return FakeIpmiTransport::Reply{ EFI_TIMEOUT, { 0xC3 } };
+  };
   EXPECT_EQ (SendBmcFirmwareUpdateReset (), EFI_TIMEOUT);
   EXPECT_EQ (Serial.AsciiCalls (), std::vector<std::string> ({ kIssuing, "\r\nBMC FW Update Reset Failed \r\n\n" }));
-  EXPECT_EQ (Debug ().Texts (), std::vector<std::string> ({ "BMC Firmware update reset failed with Completion Code: 0xC3.\r\n" }));
+  EXPECT_EQ (Debug ().Texts (),
+             std::vector<std::string> ({ "BMC Firmware update reset failed with Completion Code: 0xC3.\r\n" }));
   EXPECT_TRUE (Platform.ConOut.Calls.empty ()) << "only the serial console is written";
 }
 

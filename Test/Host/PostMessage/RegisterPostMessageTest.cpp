@@ -69,12 +69,21 @@ TEST_P (Compositions, RegisterTheComposedTextAndFreeOnlyTransientOnes)
   Platform.Boot.Pool.Adopt (Call.MessageBuffer);
 }
 
-INSTANTIATE_TEST_SUITE_P (Records, Compositions, ::testing::Values (ComposeCase{ "TransientWithoutSuffix", 5, u"A1", u"Ready", u"", "A1: Ready" }, ComposeCase{ "TransientWithSuffix", 5, u"0137", u"Defaults loaded", u" (BMC)", "0137: Defaults loaded (BMC)" }, ComposeCase{ "KeptByTheProtocol", 1, u"A1", u"Ready", u"", "A1: Ready" }, ComposeCase{ "LongestIdentifier", 5, u"ABCDEFGH", u"Text", u".", "ABCDEFGH: Text." }),
-                          [] (const ::testing::TestParamInfo<ComposeCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (
+  Records,
+  Compositions,
+  ::testing::Values (
+    ComposeCase{ "TransientWithoutSuffix", 5, u"A1", u"Ready", u"", "A1: Ready" },
+    ComposeCase{ "TransientWithSuffix", 5, u"0137", u"Defaults loaded", u" (BMC)", "0137: Defaults loaded (BMC)" },
+    ComposeCase{ "KeptByTheProtocol", 1, u"A1", u"Ready", u"", "A1: Ready" },
+    ComposeCase{ "LongestIdentifier", 5, u"ABCDEFGH", u"Text", u".", "ABCDEFGH: Text." }),
+  [] (const ::testing::TestParamInfo<ComposeCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (PostMessageTest, OnlyTheFirstRecordWithTheNumberIsRegistered)
 {
-  Post.Catalogue = { { 137, 5, 0, u"X", u"other", u"" }, { 138, 5, 1, u"F1", u"first", u"" }, { 138, 5, 2, u"F2", u"second", u"" } };
+  Post.Catalogue = { { 137, 5, 0, u"X", u"other", u"" },
+                     { 138, 5, 1, u"F1", u"first", u"" },
+                     { 138, 5, 2, u"F2", u"second", u"" } };
   EXPECT_EQ (RegisterPostMessage (138), EFI_SUCCESS);
   ASSERT_EQ (Post.Registered.size (), 1u);
   EXPECT_EQ (Narrow (Post.Registered[0].Message), "F1: first");
@@ -100,7 +109,9 @@ TEST_F (PostMessageTest, ProtocolAndCatalogueFailuresAreReturned)
   EXPECT_EQ (RegisterPostMessage (137), EFI_DEVICE_ERROR);
   EXPECT_EQ (Post.GetTableCalls, 1u);
 
-  Platform.Boot.Uninstall (Platform.Boot.HandlesWith (gPostMessageProtocolGuid)[0], gPostMessageProtocolGuid, Post.Protocol ());
+  Platform.Boot.Uninstall (Platform.Boot.HandlesWith (gPostMessageProtocolGuid)[0],
+                           gPostMessageProtocolGuid,
+                           Post.Protocol ());
   EXPECT_EQ (RegisterPostMessage (137), EFI_NOT_FOUND);
   EXPECT_EQ (Post.GetTableCalls, 1u) << "no catalogue without the protocol";
   EXPECT_EQ (Lookups (), 2u) << "located afresh on every call";
@@ -144,7 +155,12 @@ TEST_P (PoolExhaustion, IsReportedAndReleasesWhatWasHeld)
   EXPECT_EQ (Platform.Boot.Pool.History ().size (), GetParam ().FailingAllocation);
 }
 
-INSTANTIATE_TEST_SUITE_P (Buffers, PoolExhaustion, ::testing::Values (ExhaustionCase{ "ComposedText", 1, "FinalMsg != ((void *) 0)" }, ExhaustionCase{ "IdentifierCopy", 2, "FinalOxulId != ((void *) 0)" }),
-                          [] (const ::testing::TestParamInfo<ExhaustionCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Buffers,
+                          PoolExhaustion,
+                          ::testing::Values (ExhaustionCase{ "ComposedText", 1, "FinalMsg != ((void *) 0)" },
+                                             ExhaustionCase{ "IdentifierCopy", 2, "FinalOxulId != ((void *) 0)" }),
+                          [] (const ::testing::TestParamInfo<ExhaustionCase> &Info) {
+                            return std::string (Info.param.Name);
+                          });
 
 }

@@ -12,13 +12,16 @@ using Texts = std::vector<std::string>;
 class ResetOperationTest : public ResetPlatformTest {};
 
 // The steps of a full reset as the platform sees them, through the reboot.
-const Texts kFullResetSteps = {
-  "BMC read flag", "BMC clear flag", "BMC read flag",
-  "LoadDefaults", "WriteSettingsVariable ApplyBootOrderDefaults", "ApplyOemIdDefaults",
-  "GetMessageTable", "RegisterMessage 137",
-  "ReadSettingsVariable BmcSupportLevel",
-  "Stall 2000000 after 2 lines"
-};
+const Texts kFullResetSteps = { "BMC read flag",
+                                "BMC clear flag",
+                                "BMC read flag",
+                                "LoadDefaults",
+                                "WriteSettingsVariable ApplyBootOrderDefaults",
+                                "ApplyOemIdDefaults",
+                                "GetMessageTable",
+                                "RegisterMessage 137",
+                                "ReadSettingsVariable BmcSupportLevel",
+                                "Stall 2000000 after 2 lines" };
 
 const Texts kRebootNotice = { "\r\n", "Rebooting ..." };
 
@@ -45,10 +48,16 @@ TEST_P (NoRequest, ReturnsAtOnceAndBootGoesOn)
   EXPECT_TRUE (Platform.Runtime.Resets.empty ());
 }
 
-INSTANTIATE_TEST_SUITE_P (Flags, NoRequest, ::testing::Values (NoRequestCase{ "Zero", 0, 0 }, NoRequestCase{ "Three", 0, 3 }, NoRequestCase{ "AllOnes", 0, 0xFF },
-                                                               // A read whose first result is not 0 delivers no flag, whatever its second byte says.
-                                                               NoRequestCase{ "UndeliveredFullReset", 1, 1 }, NoRequestCase{ "UndeliveredOemIdDefaults", 0x80, 2 }),
-                          [] (const ::testing::TestParamInfo<NoRequestCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (
+  Flags,
+  NoRequest,
+  ::testing::Values (NoRequestCase{ "Zero", 0, 0 },
+                     NoRequestCase{ "Three", 0, 3 },
+                     NoRequestCase{ "AllOnes", 0, 0xFF },
+                     // A read whose first result is not 0 delivers no flag, whatever its second byte says.
+                     NoRequestCase{ "UndeliveredFullReset", 1, 1 },
+                     NoRequestCase{ "UndeliveredOemIdDefaults", 0x80, 2 }),
+  [] (const ::testing::TestParamInfo<NoRequestCase> &Info) { return std::string (Info.param.Name); });
 
 // The BMC support level is asked before the reboot; what it answers today changes nothing.
 class FullReset : public ResetOperationTest, public ::testing::WithParamInterface<const char16_t *> {};
@@ -86,8 +95,15 @@ TEST_F (ResetOperationTest, OemIdDefaultsOnlySkipTheSettingsStep)
 
   Outcome Result = CallReset (Publish ());
   EXPECT_TRUE (Result.Reset);
-  EXPECT_EQ (Log, (Texts{ "BMC read flag", "BMC clear flag", "BMC read flag", "ApplyOemIdDefaults", "GetMessageTable", "RegisterMessage 137",
-                          "ReadSettingsVariable BmcSupportLevel", "Stall 2000000 after 2 lines" }));
+  EXPECT_EQ (Log,
+             (Texts{ "BMC read flag",
+                     "BMC clear flag",
+                     "BMC read flag",
+                     "ApplyOemIdDefaults",
+                     "GetMessageTable",
+                     "RegisterMessage 137",
+                     "ReadSettingsVariable BmcSupportLevel",
+                     "Stall 2000000 after 2 lines" }));
   EXPECT_FALSE (Settings.Has (u"ApplyBootOrderDefaults"));
   EXPECT_EQ (Platform.ConOut.AsciiCalls (), kRebootNotice);
   EXPECT_EQ (Platform.Runtime.Resets.size (), 1u);
@@ -123,8 +139,24 @@ TEST_P (DefaultsFailures, AreRecordedAndStopBeforeTheReboot)
   EXPECT_TRUE (Settings.Reads.empty ()) << "the support level is asked only on the way to the reboot";
 }
 
-INSTANTIATE_TEST_SUITE_P (Protocols, DefaultsFailures, ::testing::Values (DefaultsFailureCase{ "DefaultsLoadMissing", 1, false, true, "0138", {} }, DefaultsFailureCase{ "BothMissing", 1, false, false, "0138", {} }, DefaultsFailureCase{ "OemIdMissing", 1, true, false, "0137", { "ERROR: Failed to apply OEM ID default values: Not Found.\r\n" } }, DefaultsFailureCase{ "OemIdMissingForOemIdFlag", 2, true, false, "0137", { "ERROR: Failed to apply OEM ID default values: Not Found.\r\n" } }),
-                          [] (const ::testing::TestParamInfo<DefaultsFailureCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (
+  Protocols,
+  DefaultsFailures,
+  ::testing::Values (DefaultsFailureCase{ "DefaultsLoadMissing", 1, false, true, "0138", {} },
+                     DefaultsFailureCase{ "BothMissing", 1, false, false, "0138", {} },
+                     DefaultsFailureCase{ "OemIdMissing",
+                                          1,
+                                          true,
+                                          false,
+                                          "0137",
+                                          { "ERROR: Failed to apply OEM ID default values: Not Found.\r\n" } },
+                     DefaultsFailureCase{ "OemIdMissingForOemIdFlag",
+                                          2,
+                                          true,
+                                          false,
+                                          "0137",
+                                          { "ERROR: Failed to apply OEM ID default values: Not Found.\r\n" } }),
+  [] (const ::testing::TestParamInfo<DefaultsFailureCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (ResetOperationTest, SettingsFailureStillAppliesOemIdDefaults)
 {
@@ -163,8 +195,30 @@ TEST_P (FlagReadFailures, ArePrintedAndNothingIsDone)
   EXPECT_EQ (BmcFlag, 1) << "the request stays pending";
 }
 
-INSTANTIATE_TEST_SUITE_P (Answers, FlagReadFailures, ::testing::Values (ReadFailureCase{ "TransportError", EFI_DEVICE_ERROR, 3, "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" }, ReadFailureCase{ "NoByte", EFI_SUCCESS, 0, "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" }, ReadFailureCase{ "CompletionCodeOnly", EFI_SUCCESS, 1, "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" }, ReadFailureCase{ "NoFlagByte", EFI_SUCCESS, 2, "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" }, ReadFailureCase{ "ShortUnderAWarning", EFI_WARN_BUFFER_TOO_SMALL, 2, "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" }),
-                          [] (const ::testing::TestParamInfo<ReadFailureCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (
+  Answers,
+  FlagReadFailures,
+  ::testing::Values (ReadFailureCase{ "TransportError",
+                                      EFI_DEVICE_ERROR,
+                                      3,
+                                      "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" },
+                     ReadFailureCase{ "NoByte",
+                                      EFI_SUCCESS,
+                                      0,
+                                      "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" },
+                     ReadFailureCase{ "CompletionCodeOnly",
+                                      EFI_SUCCESS,
+                                      1,
+                                      "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" },
+                     ReadFailureCase{ "NoFlagByte",
+                                      EFI_SUCCESS,
+                                      2,
+                                      "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" },
+                     ReadFailureCase{ "ShortUnderAWarning",
+                                      EFI_WARN_BUFFER_TOO_SMALL,
+                                      2,
+                                      "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" }),
+  [] (const ::testing::TestParamInfo<ReadFailureCase> &Info) { return std::string (Info.param.Name); });
 
 // The clear counts only when the BMC, asked again, reports no request. Otherwise the
 // "Could not clear" text is shown with the clear's failure (or, after a clear that
@@ -204,7 +258,8 @@ TEST_P (UnconfirmedWithdrawal, IsAClearFailureAndNothingIsApplied)
   Outcome Result = CallReset (Protocol);
   EXPECT_FALSE (Result.Reset);
   EXPECT_EQ (Result.Status, Case.Expected);
-  EXPECT_EQ (Platform.ConOut.AsciiCalls (), Texts{ std::string ("ERROR: Could not clear Varn 'Reset to Defaults' flag: ") + Case.Words + ".\r\n" });
+  EXPECT_EQ (Platform.ConOut.AsciiCalls (),
+             Texts{ std::string ("ERROR: Could not clear Varn 'Reset to Defaults' flag: ") + Case.Words + ".\r\n" });
   EXPECT_EQ (Log, (Texts{ "BMC read flag", "BMC clear flag", "BMC read flag" })) << "no defaults, no POST message";
   EXPECT_TRUE (Platform.Boot.StallCalls.empty ());
   EXPECT_TRUE (Platform.Runtime.Resets.empty ());
@@ -212,7 +267,8 @@ TEST_P (UnconfirmedWithdrawal, IsAClearFailureAndNothingIsApplied)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-  BmcAnswers, UnconfirmedWithdrawal,
+  BmcAnswers,
+  UnconfirmedWithdrawal,
   ::testing::Values (
     // Acknowledged, flag kept: the reboot loop this closes.
     WithdrawalCase{ "AcknowledgedButKept", EFI_SUCCESS, true, EFI_SUCCESS, 0, 3, EFI_DEVICE_ERROR, "Device Error", 1 },
@@ -235,7 +291,8 @@ TEST_F (ResetOperationTest, ClearThatNeverLeftTheHostIsNotReadBack)
   Outcome Result = CallReset (Protocol);
   EXPECT_FALSE (Result.Reset);
   EXPECT_EQ (Result.Status, EFI_OUT_OF_RESOURCES);
-  EXPECT_EQ (Platform.ConOut.AsciiCalls (), Texts{ "ERROR: Could not clear Varn 'Reset to Defaults' flag: Out of Resources.\r\n" });
+  EXPECT_EQ (Platform.ConOut.AsciiCalls (),
+             Texts{ "ERROR: Could not clear Varn 'Reset to Defaults' flag: Out of Resources.\r\n" });
   EXPECT_EQ (Log, Texts{ "BMC read flag" }) << "no clear, no read-back, nothing applied";
   EXPECT_EQ (BmcFlag, 1);
 }
@@ -250,7 +307,8 @@ struct AllocationCase {
   const char *Message;
 };
 
-class AllocationFailuresAfterTheClear : public ResetOperationTest, public ::testing::WithParamInterface<AllocationCase> {};
+class AllocationFailuresAfterTheClear : public ResetOperationTest,
+                                        public ::testing::WithParamInterface<AllocationCase> {};
 
 TEST_P (AllocationFailuresAfterTheClear, AreRecordedOrReported)
 {
@@ -274,8 +332,13 @@ TEST_P (AllocationFailuresAfterTheClear, AreRecordedOrReported)
 }
 
 // The read's, the clear's and the read-back's two buffers each come first.
-INSTANTIATE_TEST_SUITE_P (Allocations, AllocationFailuresAfterTheClear, ::testing::Values (AllocationCase{ "SettingsDevicePath", 7, false, "0138" }, AllocationCase{ "MessageText", 8, true, nullptr }),
-                          [] (const ::testing::TestParamInfo<AllocationCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Allocations,
+                          AllocationFailuresAfterTheClear,
+                          ::testing::Values (AllocationCase{ "SettingsDevicePath", 7, false, "0138" },
+                                             AllocationCase{ "MessageText", 8, true, nullptr }),
+                          [] (const ::testing::TestParamInfo<AllocationCase> &Info) {
+                            return std::string (Info.param.Name);
+                          });
 
 TEST_F (ResetOperationTest, ClearWhoseAnswerFailedCountsWhenTheBmcReportsTheFlagGone)
 {
@@ -289,7 +352,9 @@ TEST_F (ResetOperationTest, ClearWhoseAnswerFailedCountsWhenTheBmcReportsTheFlag
   EXPECT_EQ (SubCommandsSent (), (Bytes{ 0x17, 0x18, 0x17 }));
   EXPECT_EQ (OemId.Calls.size (), 1u);
   EXPECT_EQ (Platform.ConOut.AsciiCalls (), kRebootNotice) << "the request was carried out: no error on the console";
-  EXPECT_EQ (Debug ().Texts (), std::vector<std::string>{ "Reset to Defaults flag clear failed: Time out; the BMC reports the flag cleared.\r\n" });
+  EXPECT_EQ (
+    Debug ().Texts (),
+    std::vector<std::string>{ "Reset to Defaults flag clear failed: Time out; the BMC reports the flag cleared.\r\n" });
 }
 
 TEST_F (ResetOperationTest, MissingTransportEndsTheCallSilently)

@@ -31,7 +31,8 @@ protected:
                               { 138, POST_MESSAGE_TYPE_TRANSIENT, 0, u"0138", u"Defaults not loaded", u"" } };
     Transport.Handler     = [this] (const FakeIpmiTransport::Frame &Frame) { return Bmc (Frame); };
     Platform.Boot.OnStall = [this] (UINTN Microseconds) {
-      Log.push_back ("Stall " + std::to_string (Microseconds) + " after " + std::to_string (Platform.ConOut.Calls.size ()) + " lines");
+      Log.push_back ("Stall " + std::to_string (Microseconds) + " after " +
+                     std::to_string (Platform.ConOut.Calls.size ()) + " lines");
     };
   }
 

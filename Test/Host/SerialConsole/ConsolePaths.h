@@ -87,7 +87,8 @@ inline Bytes Uart ()
 // The VT100 terminal type, a messaging vendor node.
 inline Bytes Vt100 ()
 {
-  return Node (MESSAGING_DEVICE_PATH, MSG_VENDOR_DP,
+  return Node (MESSAGING_DEVICE_PATH,
+               MSG_VENDOR_DP,
                { 0x65, 0x60, 0xA6, 0xDF, 0x19, 0xB4, 0xD3, 0x11, 0x9A, 0x2D, 0x00, 0x90, 0x27, 0x3F, 0xC1, 0x4D });
 }
 inline Bytes EndInstance ()
@@ -128,8 +129,7 @@ inline Bytes ConOut (std::initializer_list<Bytes> Instances)
 // Simple Text Output protocol and its device path.
 class ConsoleDevices {
 public:
-  explicit ConsoleDevices (SimBootServices &Boot)
-      : mBoot (Boot) {}
+  explicit ConsoleDevices (SimBootServices &Boot) : mBoot (Boot) {}
 
   SimConsole &Add (const Bytes &Instance)
   {

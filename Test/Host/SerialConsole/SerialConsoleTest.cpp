@@ -77,8 +77,14 @@ TEST_F (SerialConsoleTest, RefusesConOutWithoutAValidUartInstance)
     { "last node cut short", true, Bytes (kTerminal.begin (), kTerminal.end () - 2), EFI_SUCCESS },
     { "no end node", true, Terminal (0), EFI_SUCCESS },
     { "node shorter than its header", true, Join ({ PciRoot (), { 1, 1, 2, 0 }, Uart (), End () }), EFI_SUCCESS },
-    { "node longer than the data", true, Join ({ PciRoot (), Pci (0x1F, 0), { 3, 14, 0x40, 0 }, End () }), EFI_SUCCESS },
-    { "UART instance, then a truncated one", true, Join ({ Terminal (0), EndInstance (), Bytes ({ 1, 1, 6 }) }), EFI_SUCCESS },
+    { "node longer than the data",
+      true,
+      Join ({ PciRoot (), Pci (0x1F, 0), { 3, 14, 0x40, 0 }, End () }),
+      EFI_SUCCESS },
+    { "UART instance, then a truncated one",
+      true,
+      Join ({ Terminal (0), EndInstance (), Bytes ({ 1, 1, 6 }) }),
+      EFI_SUCCESS },
     { "less than a node header", true, { 0x7F, 0xFF }, EFI_SUCCESS },
   };
   SimConsole &Screen = Consoles.Add (Graphics ());

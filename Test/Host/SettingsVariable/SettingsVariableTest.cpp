@@ -71,8 +71,23 @@ TEST_P (SupportLevels, DependOnTheExactSettingsValue)
   EXPECT_TRUE (Platform.Boot.Pool.History ().empty ());
 }
 
-INSTANTIATE_TEST_SUITE_P (Values, SupportLevels, ::testing::Values (LevelCase{ "OpenBmcWithNul", true, StringBytes (u"OpenBMC", true), EFI_SUCCESS, 1 }, LevelCase{ "OpenBmcUnderAWarning", true, StringBytes (u"OpenBMC", true), EFI_WARN_STALE_DATA, 1 }, LevelCase{ "OpenBmcWithoutNul", true, StringBytes (u"OpenBMC", false), EFI_SUCCESS, 3 }, LevelCase{ "LowerCase", true, StringBytes (u"openbmc", true), EFI_SUCCESS, 3 }, LevelCase{ "LongerWord", true, StringBytes (u"OpenBMC2", true), EFI_SUCCESS, 3 }, LevelCase{ "Empty", true, Bytes (), EFI_SUCCESS, 3 }, LevelCase{ "LargerThanTheBuffer", true, StringBytes (u"OpenBMC" + std::u16string (25, u'x'), true), EFI_SUCCESS, 3 }, LevelCase{ "Absent", false, Bytes (), EFI_SUCCESS, 3 }, LevelCase{ "ReadFails", true, StringBytes (u"OpenBMC", true), EFI_DEVICE_ERROR, 3 }),
-                          [] (const ::testing::TestParamInfo<LevelCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (
+  Values,
+  SupportLevels,
+  ::testing::Values (LevelCase{ "OpenBmcWithNul", true, StringBytes (u"OpenBMC", true), EFI_SUCCESS, 1 },
+                     LevelCase{ "OpenBmcUnderAWarning", true, StringBytes (u"OpenBMC", true), EFI_WARN_STALE_DATA, 1 },
+                     LevelCase{ "OpenBmcWithoutNul", true, StringBytes (u"OpenBMC", false), EFI_SUCCESS, 3 },
+                     LevelCase{ "LowerCase", true, StringBytes (u"openbmc", true), EFI_SUCCESS, 3 },
+                     LevelCase{ "LongerWord", true, StringBytes (u"OpenBMC2", true), EFI_SUCCESS, 3 },
+                     LevelCase{ "Empty", true, Bytes (), EFI_SUCCESS, 3 },
+                     LevelCase{ "LargerThanTheBuffer",
+                                true,
+                                StringBytes (u"OpenBMC" + std::u16string (25, u'x'), true),
+                                EFI_SUCCESS,
+                                3 },
+                     LevelCase{ "Absent", false, Bytes (), EFI_SUCCESS, 3 },
+                     LevelCase{ "ReadFails", true, StringBytes (u"OpenBMC", true), EFI_DEVICE_ERROR, 3 }),
+  [] (const ::testing::TestParamInfo<LevelCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (SettingsTest, MissingProtocolIsLookedUpAgainAndThenKept)
 {
@@ -150,8 +165,26 @@ Bytes Flipped (Bytes Data, size_t Index)
   return Data;
 }
 
-INSTANTIATE_TEST_SUITE_P (Sizes, SizedComparisons, ::testing::Values (CompareCase{ "LargeMatch", true, Pattern (100, 1), Pattern (100, 1), 100, TRUE, 100, true }, CompareCase{ "LargeDifferentLastByte", true, Flipped (Pattern (100, 1), 99), Pattern (100, 1), 100, FALSE, 100, true }, CompareCase{ "LargeAbsent", false, {}, Pattern (100, 1), 100, FALSE, 100, true }, CompareCase{ "SmallMatchIsOfferedTheFullBuffer", true, Pattern (4, 7), Pattern (4, 7), 4, TRUE, 62, false }, CompareCase{ "SmallDifferent", true, Pattern (4, 7), Pattern (4, 8), 4, FALSE, 62, false }, CompareCase{ "SmallPrefixOfLongerVariable", true, Pattern (5, 7), Pattern (4, 7), 4, FALSE, 62, false }, CompareCase{ "ExactlyTheBufferSize", true, Pattern (62, 3), Pattern (62, 3), 62, TRUE, 62, false }, CompareCase{ "EmptyVariableAndSizeZero", true, {}, Pattern (1, 0), 0, TRUE, 62, false }),
-                          [] (const ::testing::TestParamInfo<CompareCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (
+  Sizes,
+  SizedComparisons,
+  ::testing::Values (
+    CompareCase{ "LargeMatch", true, Pattern (100, 1), Pattern (100, 1), 100, TRUE, 100, true },
+    CompareCase{ "LargeDifferentLastByte",
+                 true,
+                 Flipped (Pattern (100, 1), 99),
+                 Pattern (100, 1),
+                 100,
+                 FALSE,
+                 100,
+                 true },
+    CompareCase{ "LargeAbsent", false, {}, Pattern (100, 1), 100, FALSE, 100, true },
+    CompareCase{ "SmallMatchIsOfferedTheFullBuffer", true, Pattern (4, 7), Pattern (4, 7), 4, TRUE, 62, false },
+    CompareCase{ "SmallDifferent", true, Pattern (4, 7), Pattern (4, 8), 4, FALSE, 62, false },
+    CompareCase{ "SmallPrefixOfLongerVariable", true, Pattern (5, 7), Pattern (4, 7), 4, FALSE, 62, false },
+    CompareCase{ "ExactlyTheBufferSize", true, Pattern (62, 3), Pattern (62, 3), 62, TRUE, 62, false },
+    CompareCase{ "EmptyVariableAndSizeZero", true, {}, Pattern (1, 0), 0, TRUE, 62, false }),
+  [] (const ::testing::TestParamInfo<CompareCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (SettingsTest, LargeBufferThatCannotBeHadMeansNotEqual)
 {
@@ -171,8 +204,12 @@ struct OverReportingSettings {
   Bytes                      Value;
   std::vector<UINT16>        Offered;
 
-  static EFI_STATUS EFIAPI Read (PLATFORM_SETTINGS_PROTOCOL *This, CONST EFI_GUID *VendorGuid, CONST CHAR16 *Name,
-                                 UINTN Selector, UINT16 *DataSize, VOID *Data)
+  static EFI_STATUS EFIAPI Read (PLATFORM_SETTINGS_PROTOCOL *This,
+                                 CONST EFI_GUID             *VendorGuid,
+                                 CONST CHAR16               *Name,
+                                 UINTN                       Selector,
+                                 UINT16                     *DataSize,
+                                 VOID                       *Data)
   {
     OverReportingSettings *Self = reinterpret_cast<OverReportingSettings *> (This);
     Self->Offered.push_back (*DataSize);
@@ -248,8 +285,14 @@ TEST_P (WriteStatuses, AreReturnedWithWarningsAsSuccess)
   EXPECT_EQ (Settings.Writes.size (), Case.Installed ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P (Statuses, WriteStatuses, ::testing::Values (WriteCase{ "ProtocolAbsent", false, EFI_SUCCESS, EFI_NOT_FOUND }, WriteCase{ "WriteFails", true, EFI_WRITE_PROTECTED, EFI_WRITE_PROTECTED }, WriteCase{ "WriteWarns", true, EFI_WARN_WRITE_FAILURE, EFI_SUCCESS }),
-                          [] (const ::testing::TestParamInfo<WriteCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Statuses,
+                          WriteStatuses,
+                          ::testing::Values (WriteCase{ "ProtocolAbsent", false, EFI_SUCCESS, EFI_NOT_FOUND },
+                                             WriteCase{ "WriteFails", true, EFI_WRITE_PROTECTED, EFI_WRITE_PROTECTED },
+                                             WriteCase{ "WriteWarns", true, EFI_WARN_WRITE_FAILURE, EFI_SUCCESS }),
+                          [] (const ::testing::TestParamInfo<WriteCase> &Info) {
+                            return std::string (Info.param.Name);
+                          });
 
 TEST_F (SettingsTest, WriteRefusesMissingArgumentsWithoutLookup)
 {

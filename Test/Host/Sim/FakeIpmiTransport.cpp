@@ -20,8 +20,14 @@ EFI_HANDLE FakeIpmiTransport::Install (SimBootServices &Boot)
   return Handle;
 }
 
-EFI_STATUS EFIAPI FakeIpmiTransport::Send (QUOR_IPMI_TRANSPORT_PROTOCOL *This, UINT8 NetFn, UINT8 Lun, UINT8 Command,
-                                           UINT8 *RequestData, UINT8 RequestSize, UINT8 *ResponseData, UINT8 *ResponseSize)
+EFI_STATUS EFIAPI FakeIpmiTransport::Send (QUOR_IPMI_TRANSPORT_PROTOCOL *This,
+                                           UINT8                         NetFn,
+                                           UINT8                         Lun,
+                                           UINT8                         Command,
+                                           UINT8                        *RequestData,
+                                           UINT8                         RequestSize,
+                                           UINT8                        *ResponseData,
+                                           UINT8                        *ResponseSize)
 {
   FakeIpmiTransport *Self = reinterpret_cast<Record *> (This)->Owner;
   Frame              Sent{ NetFn, Lun, Command, {}, ResponseSize == nullptr ? (UINT8)0 : *ResponseSize, {} };

@@ -52,8 +52,14 @@ private:
     QUOR_IPMI_TRANSPORT_PROTOCOL Interface;
     FakeIpmiTransport           *Owner;
   };
-  static EFI_STATUS EFIAPI Send (QUOR_IPMI_TRANSPORT_PROTOCOL *This, UINT8 NetFn, UINT8 Lun, UINT8 Command,
-                                 UINT8 *RequestData, UINT8 RequestSize, UINT8 *ResponseData, UINT8 *ResponseSize);
+  static EFI_STATUS EFIAPI Send (QUOR_IPMI_TRANSPORT_PROTOCOL *This,
+                                 UINT8                         NetFn,
+                                 UINT8                         Lun,
+                                 UINT8                         Command,
+                                 UINT8                        *RequestData,
+                                 UINT8                         RequestSize,
+                                 UINT8                        *ResponseData,
+                                 UINT8                        *ResponseSize);
   Record                   mRecord;
 };
 

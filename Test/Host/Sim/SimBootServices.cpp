@@ -52,7 +52,10 @@ EFI_STATUS EFIAPI SimFreePool (VOID *Buffer)
   return Sim ().Pool.Free (Buffer);
 }
 
-EFI_STATUS EFIAPI SimInstallProtocolInterface (EFI_HANDLE *Handle, EFI_GUID *Protocol, EFI_INTERFACE_TYPE, VOID *Interface)
+EFI_STATUS EFIAPI SimInstallProtocolInterface (EFI_HANDLE *Handle,
+                                               EFI_GUID   *Protocol,
+                                               EFI_INTERFACE_TYPE,
+                                               VOID *Interface)
 {
   EFI_STATUS Status;
   if (Sim ().Fails ("InstallProtocolInterface", &Status)) {
@@ -158,10 +161,11 @@ SimBootServices::SimBootServices ()
   mTable.UninstallMultipleProtocolInterfaces = SimUninstallMultiple;
   mTable.CopyMem                             = SimCopyMem;
   mTable.SetMem                              = SimSetMem;
-  mTable.AllocatePages                       = Unexpected<EFI_STATUS, EFI_ALLOCATE_TYPE, EFI_MEMORY_TYPE, UINTN, EFI_PHYSICAL_ADDRESS *>;
-  mTable.CreateEvent                         = Unexpected<EFI_STATUS, UINT32, EFI_TPL, EFI_EVENT_NOTIFY, VOID *, EFI_EVENT *>;
-  mTable.LoadImage                           = Unexpected<EFI_STATUS, BOOLEAN, EFI_HANDLE, EFI_DEVICE_PATH_PROTOCOL *, VOID *, UINTN, EFI_HANDLE *>;
-  Current                                    = this;
+  mTable.AllocatePages = Unexpected<EFI_STATUS, EFI_ALLOCATE_TYPE, EFI_MEMORY_TYPE, UINTN, EFI_PHYSICAL_ADDRESS *>;
+  mTable.CreateEvent   = Unexpected<EFI_STATUS, UINT32, EFI_TPL, EFI_EVENT_NOTIFY, VOID *, EFI_EVENT *>;
+  mTable.LoadImage =
+    Unexpected<EFI_STATUS, BOOLEAN, EFI_HANDLE, EFI_DEVICE_PATH_PROTOCOL *, VOID *, UINTN, EFI_HANDLE *>;
+  Current = this;
 }
 
 SimBootServices::~SimBootServices ()
@@ -369,7 +373,8 @@ EFI_STATUS SimBootServices::DoHandleProtocol (EFI_HANDLE HandleValue, EFI_GUID *
 
 // Finds, among the handles with the protocol and a device path, the one whose path is
 // the longest leading part of *DevicePath, and moves *DevicePath past that part.
-EFI_STATUS SimBootServices::DoLocateDevicePath (EFI_GUID *Protocol, EFI_DEVICE_PATH_PROTOCOL **DevicePath, EFI_HANDLE *Device)
+EFI_STATUS
+SimBootServices::DoLocateDevicePath (EFI_GUID *Protocol, EFI_DEVICE_PATH_PROTOCOL **DevicePath, EFI_HANDLE *Device)
 {
   LocateDevicePathCalls++;
   EFI_STATUS Status;

@@ -29,10 +29,7 @@ public:
   virtual bool MmioWrite (UINTN Address, UINTN Width, UINT32 Value) { return false; }
 };
 
-enum class BusAccessKind { IoRead,
-                           IoWrite,
-                           MmioRead,
-                           MmioWrite };
+enum class BusAccessKind { IoRead, IoWrite, MmioRead, MmioWrite };
 
 struct BusAccess {
   BusAccessKind Kind;

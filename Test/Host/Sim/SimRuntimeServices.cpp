@@ -47,7 +47,10 @@ SimRuntimeServices::~SimRuntimeServices ()
   }
 }
 
-void SimRuntimeServices::SetVariable (const std::u16string &Name, const EFI_GUID &Guid, const std::vector<UINT8> &Data, UINT32 Attributes)
+void SimRuntimeServices::SetVariable (const std::u16string     &Name,
+                                      const EFI_GUID           &Guid,
+                                      const std::vector<UINT8> &Data,
+                                      UINT32                    Attributes)
 {
   mVariables[{ Name, Guid }] = { Attributes, Data };
 }
@@ -63,7 +66,8 @@ std::vector<UINT8> SimRuntimeServices::GetVariable (const std::u16string &Name, 
   return Found == mVariables.end () ? std::vector<UINT8> () : Found->second.Data;
 }
 
-EFI_STATUS SimRuntimeServices::DoGetVariable (CHAR16 *Name, EFI_GUID *Guid, UINT32 *Attributes, UINTN *DataSize, VOID *Data)
+EFI_STATUS
+SimRuntimeServices::DoGetVariable (CHAR16 *Name, EFI_GUID *Guid, UINT32 *Attributes, UINTN *DataSize, VOID *Data)
 {
   if (Name == nullptr || Guid == nullptr || DataSize == nullptr) {
     return EFI_INVALID_PARAMETER;
@@ -99,7 +103,8 @@ EFI_STATUS SimRuntimeServices::DoGetVariable (CHAR16 *Name, EFI_GUID *Guid, UINT
   return EFI_SUCCESS;
 }
 
-EFI_STATUS SimRuntimeServices::DoSetVariable (CHAR16 *Name, EFI_GUID *Guid, UINT32 Attributes, UINTN DataSize, VOID *Data)
+EFI_STATUS
+SimRuntimeServices::DoSetVariable (CHAR16 *Name, EFI_GUID *Guid, UINT32 Attributes, UINTN DataSize, VOID *Data)
 {
   if (Name == nullptr || Guid == nullptr || (DataSize != 0 && Data == nullptr)) {
     return EFI_INVALID_PARAMETER;

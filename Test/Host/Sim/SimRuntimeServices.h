@@ -40,8 +40,10 @@ public:
 
   EFI_RUNTIME_SERVICES *Table () { return &mTable; }
 
-  void               SetVariable (const std::u16string &Name, const EFI_GUID &Guid, const std::vector<UINT8> &Data,
-                                  UINT32 Attributes = EFI_VARIABLE_BOOTSERVICE_ACCESS);
+  void               SetVariable (const std::u16string     &Name,
+                                  const EFI_GUID           &Guid,
+                                  const std::vector<UINT8> &Data,
+                                  UINT32                    Attributes = EFI_VARIABLE_BOOTSERVICE_ACCESS);
   bool               HasVariable (const std::u16string &Name, const EFI_GUID &Guid) const;
   std::vector<UINT8> GetVariable (const std::u16string &Name, const EFI_GUID &Guid) const;
 

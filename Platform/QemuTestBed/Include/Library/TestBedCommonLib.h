@@ -54,7 +54,10 @@ extern EFI_GUID gQuorTestBedVariableGuid;
 
 // Finds "Key=Value" among the image's blank-separated load options and copies the
 // value (at most ValueCount - 1 characters). FALSE when absent.
-BOOLEAN EFIAPI TestBedGetOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Key, OUT CHAR16 *Value, IN UINTN ValueCount);
+BOOLEAN EFIAPI TestBedGetOption (IN EFI_HANDLE    ImageHandle,
+                                 IN CONST CHAR16 *Key,
+                                 OUT CHAR16      *Value,
+                                 IN UINTN         ValueCount);
 // Finds "Key=N" among the load options, N a decimal number; FALSE when absent or not
 // a number.
 BOOLEAN EFIAPI TestBedGetNumberOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Key, OUT UINTN *Value);

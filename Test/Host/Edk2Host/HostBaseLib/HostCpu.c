@@ -11,36 +11,23 @@
 #include <Library/UnitTestHostBaseLib.h>
 #include <HostSimulation.h>
 
-VOID
-  EFIAPI
-  CpuBreakpoint (
-    VOID)
+VOID EFIAPI CpuBreakpoint (VOID)
 {
   HostCpuBreakpoint ();
 }
 
-VOID
-  EFIAPI
-  CpuPause (
-    VOID)
-{
-}
+VOID EFIAPI CpuPause (VOID) {}
 
 // A compiler barrier, as MdePkg's GCC form is.
-VOID
-  EFIAPI
-  MemoryFence (
-    VOID)
+VOID EFIAPI MemoryFence (VOID)
 {
-  __asm__ __volatile__("" ::
-                         : "memory");
+  __asm__ __volatile__("" ::: "memory");
 }
 
 // The simulated clock in nanoseconds.
 UINT64
 EFIAPI
-AsmReadTsc (
-  VOID)
+AsmReadTsc (VOID)
 {
   return HostReadTsc ();
 }
@@ -48,36 +35,26 @@ AsmReadTsc (
 // Only the interrupt flag (bit 9) is simulated.
 UINTN
 EFIAPI
-AsmReadEflags (
-  VOID)
+AsmReadEflags (VOID)
 {
   return HostGetInterruptState () ? BIT9 : 0;
 }
 
 STATIC
-VOID
-  EFIAPI
-  HostEnableInterrupts (
-    VOID)
+VOID EFIAPI HostEnableInterrupts (VOID)
 {
   HostSetInterruptState (TRUE);
 }
 
 STATIC
-VOID
-  EFIAPI
-  HostDisableInterrupts (
-    VOID)
+VOID EFIAPI HostDisableInterrupts (VOID)
 {
   HostSetInterruptState (FALSE);
 }
 
 // Interrupts open for a moment and are closed again.
 STATIC
-VOID
-  EFIAPI
-  HostEnableDisableInterrupts (
-    VOID)
+VOID EFIAPI HostEnableDisableInterrupts (VOID)
 {
   HostSetInterruptState (TRUE);
   HostSetInterruptState (FALSE);
@@ -86,14 +63,12 @@ VOID
 STATIC
 BOOLEAN
 EFIAPI
-HostInterruptState (
-  VOID)
+HostInterruptState (VOID)
 {
   return HostGetInterruptState ();
 }
 
-VOID HostBaseLibUseSimulation (
-  VOID)
+VOID HostBaseLibUseSimulation (VOID)
 {
   gUnitTestHostBaseLib.Common->EnableInterrupts        = HostEnableInterrupts;
   gUnitTestHostBaseLib.Common->DisableInterrupts       = HostDisableInterrupts;

@@ -13,17 +13,14 @@
 
 UINT8
 EFIAPI
-IoRead8 (
-  IN UINTN Port)
+IoRead8 (IN UINTN Port)
 {
   return (UINT8)HostIoRead (Port, 1);
 }
 
 UINT8
 EFIAPI
-IoWrite8 (
-  IN UINTN Port,
-  IN UINT8 Value)
+IoWrite8 (IN UINTN Port, IN UINT8 Value)
 {
   HostIoWrite (Port, 1, Value);
   return Value;
@@ -31,8 +28,7 @@ IoWrite8 (
 
 UINT16
 EFIAPI
-IoRead16 (
-  IN UINTN Port)
+IoRead16 (IN UINTN Port)
 {
   ASSERT ((Port & 1) == 0);
   return (UINT16)HostIoRead (Port, 2);
@@ -40,9 +36,7 @@ IoRead16 (
 
 UINT16
 EFIAPI
-IoWrite16 (
-  IN UINTN  Port,
-  IN UINT16 Value)
+IoWrite16 (IN UINTN Port, IN UINT16 Value)
 {
   ASSERT ((Port & 1) == 0);
   HostIoWrite (Port, 2, Value);
@@ -51,8 +45,7 @@ IoWrite16 (
 
 UINT32
 EFIAPI
-IoRead32 (
-  IN UINTN Port)
+IoRead32 (IN UINTN Port)
 {
   ASSERT ((Port & 3) == 0);
   return HostIoRead (Port, 4);
@@ -60,9 +53,7 @@ IoRead32 (
 
 UINT32
 EFIAPI
-IoWrite32 (
-  IN UINTN  Port,
-  IN UINT32 Value)
+IoWrite32 (IN UINTN Port, IN UINT32 Value)
 {
   ASSERT ((Port & 3) == 0);
   HostIoWrite (Port, 4, Value);
@@ -72,8 +63,7 @@ IoWrite32 (
 // X64 has no 64-bit port access; MdePkg asserts.
 UINT64
 EFIAPI
-IoRead64 (
-  IN UINTN Port)
+IoRead64 (IN UINTN Port)
 {
   ASSERT (FALSE);
   return 0;
@@ -81,21 +71,14 @@ IoRead64 (
 
 UINT64
 EFIAPI
-IoWrite64 (
-  IN UINTN  Port,
-  IN UINT64 Value)
+IoWrite64 (IN UINTN Port, IN UINT64 Value)
 {
   ASSERT (FALSE);
   return 0;
 }
 
 // String port I/O: one access per element, as the processor makes them.
-VOID
-  EFIAPI
-  IoReadFifo8 (
-    IN UINTN  Port,
-    IN UINTN  Count,
-    OUT VOID *Buffer)
+VOID EFIAPI IoReadFifo8 (IN UINTN Port, IN UINTN Count, OUT VOID *Buffer)
 {
   UINT8 *Element;
 
@@ -104,12 +87,7 @@ VOID
   }
 }
 
-VOID
-  EFIAPI
-  IoWriteFifo8 (
-    IN UINTN Port,
-    IN UINTN Count,
-    IN VOID *Buffer)
+VOID EFIAPI IoWriteFifo8 (IN UINTN Port, IN UINTN Count, IN VOID *Buffer)
 {
   UINT8 *Element;
 
@@ -118,12 +96,7 @@ VOID
   }
 }
 
-VOID
-  EFIAPI
-  IoReadFifo16 (
-    IN UINTN  Port,
-    IN UINTN  Count,
-    OUT VOID *Buffer)
+VOID EFIAPI IoReadFifo16 (IN UINTN Port, IN UINTN Count, OUT VOID *Buffer)
 {
   UINT16 *Element;
 
@@ -132,12 +105,7 @@ VOID
   }
 }
 
-VOID
-  EFIAPI
-  IoWriteFifo16 (
-    IN UINTN Port,
-    IN UINTN Count,
-    IN VOID *Buffer)
+VOID EFIAPI IoWriteFifo16 (IN UINTN Port, IN UINTN Count, IN VOID *Buffer)
 {
   UINT16 *Element;
 
@@ -146,12 +114,7 @@ VOID
   }
 }
 
-VOID
-  EFIAPI
-  IoReadFifo32 (
-    IN UINTN  Port,
-    IN UINTN  Count,
-    OUT VOID *Buffer)
+VOID EFIAPI IoReadFifo32 (IN UINTN Port, IN UINTN Count, OUT VOID *Buffer)
 {
   UINT32 *Element;
 
@@ -160,12 +123,7 @@ VOID
   }
 }
 
-VOID
-  EFIAPI
-  IoWriteFifo32 (
-    IN UINTN Port,
-    IN UINTN Count,
-    IN VOID *Buffer)
+VOID EFIAPI IoWriteFifo32 (IN UINTN Port, IN UINTN Count, IN VOID *Buffer)
 {
   UINT32 *Element;
 
@@ -176,17 +134,14 @@ VOID
 
 UINT8
 EFIAPI
-MmioRead8 (
-  IN UINTN Address)
+MmioRead8 (IN UINTN Address)
 {
   return (UINT8)HostMmioRead (Address, 1);
 }
 
 UINT8
 EFIAPI
-MmioWrite8 (
-  IN UINTN Address,
-  IN UINT8 Value)
+MmioWrite8 (IN UINTN Address, IN UINT8 Value)
 {
   HostMmioWrite (Address, 1, Value);
   return Value;
@@ -194,8 +149,7 @@ MmioWrite8 (
 
 UINT16
 EFIAPI
-MmioRead16 (
-  IN UINTN Address)
+MmioRead16 (IN UINTN Address)
 {
   ASSERT ((Address & 1) == 0);
   return (UINT16)HostMmioRead (Address, 2);
@@ -203,9 +157,7 @@ MmioRead16 (
 
 UINT16
 EFIAPI
-MmioWrite16 (
-  IN UINTN  Address,
-  IN UINT16 Value)
+MmioWrite16 (IN UINTN Address, IN UINT16 Value)
 {
   ASSERT ((Address & 1) == 0);
   HostMmioWrite (Address, 2, Value);
@@ -214,8 +166,7 @@ MmioWrite16 (
 
 UINT32
 EFIAPI
-MmioRead32 (
-  IN UINTN Address)
+MmioRead32 (IN UINTN Address)
 {
   ASSERT ((Address & 3) == 0);
   return HostMmioRead (Address, 4);
@@ -223,9 +174,7 @@ MmioRead32 (
 
 UINT32
 EFIAPI
-MmioWrite32 (
-  IN UINTN  Address,
-  IN UINT32 Value)
+MmioWrite32 (IN UINTN Address, IN UINT32 Value)
 {
   ASSERT ((Address & 3) == 0);
   HostMmioWrite (Address, 4, Value);
@@ -235,8 +184,7 @@ MmioWrite32 (
 // The simulated bus has no 64-bit registers.
 UINT64
 EFIAPI
-MmioRead64 (
-  IN UINTN Address)
+MmioRead64 (IN UINTN Address)
 {
   HostUnsupportedAccess ("MmioRead64");
   return 0;
@@ -244,9 +192,7 @@ MmioRead64 (
 
 UINT64
 EFIAPI
-MmioWrite64 (
-  IN UINTN  Address,
-  IN UINT64 Value)
+MmioWrite64 (IN UINTN Address, IN UINT64 Value)
 {
   HostUnsupportedAccess ("MmioWrite64");
   return Value;
