@@ -16,9 +16,12 @@ extern "C" {
 #include <Protocol/QuorIpmiResetToDefaults.h>
 
 
-// "RTDi" in memory order.
+// "RTDi" in memory order: marks the record in memory (for a debugger, or a component
+// that finds it from the protocol with BASE_CR). The operations themselves use the
+// module's one record and never turn This back into it.
 #define RESET_TO_DEFAULTS_PRIVATE_SIGNATURE SIGNATURE_32 ('R', 'T', 'D', 'i')
 
+// The protocol's record: its signature, the handle it is installed on, the interface.
 typedef struct {
   UINTN                                Signature;
   EFI_HANDLE                           Handle;
