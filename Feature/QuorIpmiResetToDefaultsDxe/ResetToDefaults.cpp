@@ -22,10 +22,6 @@ extern "C" {
 
 namespace {
 
-// Values of the BMC's request flag.
-constexpr UINT8 kFlagFullReset     = 1;
-constexpr UINT8 kFlagOemIdDefaults = 2;
-
 // POST messages that record the outcome.
 constexpr UINT32 kPostMessageDefaultsApplied        = 137;
 constexpr UINT32 kPostMessageSettingsDefaultsFailed = 138;
@@ -58,7 +54,7 @@ EFI_STATUS ConfirmRequestWithdrawn (IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
   if (EFI_ERROR (Status)) {
     return Status;
   }
-  if (Delivered != 0 || Flag == kFlagFullReset || Flag == kFlagOemIdDefaults) {
+  if (Delivered != 0 || Flag == RESET_TO_DEFAULTS_FLAG_FULL || Flag == RESET_TO_DEFAULTS_FLAG_OEM_ID) {
     return EFI_DEVICE_ERROR;
   }
   return EFI_SUCCESS;
@@ -83,7 +79,7 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
     ConsolePrint (QUOR_TEXT ("ERROR: Could not read Varn 'Reset to Defaults' flag: %r.\n"), Status);
     return Status;
   }
-  if (Flag != kFlagFullReset && Flag != kFlagOemIdDefaults) {
+  if (Flag != RESET_TO_DEFAULTS_FLAG_FULL && Flag != RESET_TO_DEFAULTS_FLAG_OEM_ID) {
     return EFI_SUCCESS;
   }
 
@@ -115,7 +111,7 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
 
   EFI_STATUS SettingsStatus = EFI_SUCCESS;
   EFI_STATUS OemIdStatus    = EFI_SUCCESS;
-  if (Flag == kFlagFullReset) {
+  if (Flag == RESET_TO_DEFAULTS_FLAG_FULL) {
     SettingsStatus = ApplySettingsDefaults ();
   }
   OemIdStatus = ApplyOemIdDefaults ();

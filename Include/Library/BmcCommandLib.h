@@ -22,6 +22,11 @@ extern "C" {
 #define RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR 0x18
 #define RESET_TO_DEFAULTS_SUBCOMMAND_SET   0x19
 
+// The BMC's "Reset to Defaults" flag: the two values that request a return to
+// defaults; any other value is no request.
+#define RESET_TO_DEFAULTS_FLAG_FULL   1
+#define RESET_TO_DEFAULTS_FLAG_OEM_ID 2
+
 /**
   Sends one Reset-to-Defaults flag command (NetFn 0x30, command 0xA9) through
   Transport: SubCommand, the parameter byte, 0, 0.

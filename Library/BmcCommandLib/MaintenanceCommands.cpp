@@ -214,7 +214,7 @@ EFI_STATUS EFIAPI GetBmcCmosInitFlag (IN OUT UINT8 *Flag)
   }
   if (Data != nullptr && Data[0] == kCmosInitFlagSet) {
     // A set flag asks for one full reset: report it and consume it on the BMC.
-    *Flag  = 1;
+    *Flag  = RESET_TO_DEFAULTS_FLAG_FULL;
     Status = ClearBmcCmosInitFlag ();
   }
   return Status;

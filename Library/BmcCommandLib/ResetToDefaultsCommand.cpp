@@ -92,7 +92,7 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *T
   // would lose its request. The frame's buffers are still held while it runs.
   if (IsCmosInitFlagCheckEnabled () && SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_READ && !EFI_ERROR (Status) &&
       *FirstResult == 0) {
-    if (*SecondResult == 1) {
+    if (*SecondResult == RESET_TO_DEFAULTS_FLAG_FULL) {
       mFullResetFlagSeen = 1;
     }
     Status = GetBmcCmosInitFlag (SecondResult);
