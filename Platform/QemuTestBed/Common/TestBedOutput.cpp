@@ -55,26 +55,26 @@ VOID BareLineFeeds (CHAR8 *Text)
   *Kept = 0;
 }
 
-// Where a result line goes and how its line ends are written.
-enum class ResultForm {
-  DebugConAndConsole,  // bare line feeds, also on the console
-  DebugCon,            // bare line feeds
-  DebugConLine,        // the text as formatted, then a line feed
-};
+// Writes Text as it stands to the debugcon port.
+VOID DebugConWrite (CONST CHAR8 *Text)
+{
+  for (; *Text != 0; Text++) {
+    IoWrite8 (TEST_BED_RESULT_PORT, (UINT8)*Text);
+  }
+}
 
-// One result line to the debugcon port and, for the first form, to the console.
-VOID FormatResult (ResultForm Form, CONST CHAR8 *Format, VA_LIST Marker)
+// One result line to the debugcon port (bare line feeds, ended by one) and, if asked,
+// to the console.
+VOID FormatResult (BOOLEAN AlsoConsole, BOOLEAN EndLine, CONST CHAR8 *Format, VA_LIST Marker)
 {
   CHAR8 Line[kLineBufferSize];
   AsciiVSPrint (Line, sizeof (Line), Format, Marker);
-  if (Form == ResultForm::DebugConLine) {
-    TestBedResultWrite (Line);
-    TestBedResultWrite ("\n");
-    return;
-  }
   BareLineFeeds (Line);
-  TestBedResultWrite (Line);
-  if (Form == ResultForm::DebugConAndConsole) {
+  DebugConWrite (Line);
+  if (EndLine) {
+    DebugConWrite ("\n");
+  }
+  if (AlsoConsole) {
     ConsoleWrite (Line);
   }
 }
@@ -83,26 +83,11 @@ VOID FormatResult (ResultForm Form, CONST CHAR8 *Format, VA_LIST Marker)
 
 extern "C" {
 
-VOID EFIAPI TestBedResultWrite (IN CONST CHAR8 *Text)
-{
-  for (; *Text != 0; Text++) {
-    IoWrite8 (TEST_BED_RESULT_PORT, (UINT8)*Text);
-  }
-}
-
 VOID EFIAPI TestBedResult (IN CONST CHAR8 *Format, ...)
 {
   VA_LIST Marker;
   VA_START (Marker, Format);
-  FormatResult (ResultForm::DebugConAndConsole, Format, Marker);
-  VA_END (Marker);
-}
-
-VOID EFIAPI TestBedResultDebugCon (IN CONST CHAR8 *Format, ...)
-{
-  VA_LIST Marker;
-  VA_START (Marker, Format);
-  FormatResult (ResultForm::DebugCon, Format, Marker);
+  FormatResult (TRUE, FALSE, Format, Marker);
   VA_END (Marker);
 }
 
@@ -110,7 +95,7 @@ VOID EFIAPI TestBedLog (IN CONST CHAR8 *Format, ...)
 {
   VA_LIST Marker;
   VA_START (Marker, Format);
-  FormatResult (ResultForm::DebugConLine, Format, Marker);
+  FormatResult (FALSE, TRUE, Format, Marker);
   VA_END (Marker);
 }
 

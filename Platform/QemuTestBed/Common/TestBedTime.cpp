@@ -45,6 +45,6 @@ UINT64 EFIAPI TestBedMicrosecondsSince (IN UINT64 StartTsc)
 
 VOID EFIAPI TestBedTimeStamp (IN CONST CHAR8 *Point)
 {
-  TestBedResultDebugCon ("PLATFORM time at=%a tsc=%lu\n", Point, AsmReadTsc ());
+  TestBedLog ("PLATFORM time at=%a tsc=%lu", Point, AsmReadTsc ());
 }
 }

@@ -72,11 +72,11 @@ Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response, UINTN *Res
     }
     UINT8      ErrorCode;
     EFI_STATUS Recovery = KcsErrorExit (&ErrorCode, Budget);
-    TestBedResultDebugCon ("KCS transfer failed (%r, status register 0x%02x): error exit %r, BMC error code 0x%02x\n",
-                           Status,
-                           KcsReadStatus (),
-                           Recovery,
-                           ErrorCode);
+    TestBedLog ("KCS transfer failed (%r, status register 0x%02x): error exit %r, BMC error code 0x%02x",
+                Status,
+                KcsReadStatus (),
+                Recovery,
+                ErrorCode);
     if (Status == EFI_NO_RESPONSE) {
       return EFI_TIMEOUT;
     }
@@ -131,14 +131,14 @@ EFI_STATUS SendCommand (UINT8        NetFn,
   }
   *ResponseSize = Delivered;
 
-  TestBedResultDebugCon ("KCS netfn=0x%02x cmd=0x%02x request=%d response=%d cc=0x%02x status=%r us=%ld\n",
-                         NetFn,
-                         Command,
-                         RequestSize,
-                         (UINT32)ResponseLength,
-                         CompletionCode,
-                         Status,
-                         TestBedMicrosecondsSince (Start));
+  TestBedLog ("KCS netfn=0x%02x cmd=0x%02x request=%d response=%d cc=0x%02x status=%r us=%ld",
+              NetFn,
+              Command,
+              RequestSize,
+              (UINT32)ResponseLength,
+              CompletionCode,
+              Status,
+              TestBedMicrosecondsSince (Start));
   return Status;
 }
 
@@ -214,11 +214,11 @@ EFI_STATUS EFIAPI KcsIpmiSubmitCommand (IN IPMI_PROTOCOL *This,
   EFI_STATUS Status;
   if (mBmcAbsent && KcsNowUs () < mNextProbeUs) {
     *ResponseSize = 0;
-    TestBedResultDebugCon ("KCS netfn=0x%02x cmd=0x%02x status=%r (BMC not answering, next probe in %ld us)\n",
-                           NetFn,
-                           Command,
-                           EFI_NOT_READY,
-                           mNextProbeUs - KcsNowUs ());
+    TestBedLog ("KCS netfn=0x%02x cmd=0x%02x status=%r (BMC not answering, next probe in %ld us)",
+                NetFn,
+                Command,
+                EFI_NOT_READY,
+                mNextProbeUs - KcsNowUs ());
     Status = EFI_NOT_READY;
   } else if (mBmcAbsent && !ProbeBmc (&Budget)) {
     *ResponseSize = 0;

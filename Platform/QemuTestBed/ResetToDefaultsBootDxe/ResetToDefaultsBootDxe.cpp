@@ -115,7 +115,7 @@ VOID EndTransportTiming (VOID)
   }
   mTimedTransport->SendIpmiCommand = mTransportSend;
   mTimedTransport                  = nullptr;
-  TestBedResultDebugCon ("PLATFORM time bmc exchanges=%u tsc=%lu\n", mBmcExchanges, mBmcTicks);
+  TestBedLog ("PLATFORM time bmc exchanges=%u tsc=%lu", mBmcExchanges, mBmcTicks);
 }
 
 VOID EFIAPI OnReadyToBoot (IN EFI_EVENT Event, IN VOID *Context)
@@ -151,6 +151,6 @@ extern "C" EFI_STATUS EFIAPI ResetToDefaultsBootEntry (IN EFI_HANDLE ImageHandle
   EFI_EVENT  Event = nullptr;
   EFI_STATUS Status =
     gBS->CreateEventEx (EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnReadyToBoot, nullptr, &gEfiEventReadyToBootGuid, &Event);
-  TestBedResultDebugCon ("PLATFORM ready-to-boot call registered status=%r\n", Status);
+  TestBedLog ("PLATFORM ready-to-boot call registered status=%r", Status);
   return Status;
 }

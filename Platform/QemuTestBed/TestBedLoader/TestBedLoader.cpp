@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <Library/BaseLib.h>
+#include <Library/PrintLib.h>
 #include <Library/TestBedCommonLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
 }
@@ -98,11 +99,13 @@ BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
     }
   }
   if (WordIs (Command, "echo")) {
-    TestBedResultWrite ("TESTBED echo");
+    CHAR8 Text[PLAN_MAX_LINE];
+    UINTN Length = 0;
     for (UINTN Index = 1; Index < Line->WordCount; Index++) {
-      TestBedResultDebugCon (" %a", Line->Words[Index]);
+      Length += AsciiSPrint (Text + Length, sizeof (Text) - Length, " %a", Line->Words[Index]);
     }
-    TestBedResultWrite ("\n");
+    Text[Length] = 0;
+    TestBedLog ("TESTBED echo%a", Text);
     return TRUE;
   }
   if (WordIs (Command, "cmos") && Line->WordCount == 3) {

@@ -21,18 +21,12 @@ extern "C" {
 
 #define TEST_BED_RESULT_PORT 0x402
 
-// Writes Text as it stands to the debugcon port.
-VOID EFIAPI TestBedResultWrite (IN CONST CHAR8 *Text);
-
 // Formats with PrintLib (at most 255 characters) and writes the text to the debugcon
 // port and, when a console is there, to gST->ConOut ("\n" becomes "\r\n").
 VOID EFIAPI TestBedResult (IN CONST CHAR8 *Format, ...);
 
-// As TestBedResult, but to the debugcon port only.
-VOID EFIAPI TestBedResultDebugCon (IN CONST CHAR8 *Format, ...);
-
-// Formats an ASCII line and writes it as formatted, with a line feed, to the
-// debugcon port only.
+// Formats an ASCII line as TestBedResult does and writes it, ended by a line feed,
+// to the debugcon port only.
 VOID EFIAPI TestBedLog (IN CONST CHAR8 *Format, ...);
 // Formats a text and prints it on the console (gST->ConOut).
 VOID EFIAPI TestBedPrint (IN CONST CHAR16 *Format, ...);
