@@ -19,7 +19,7 @@ extern "C" {
 namespace {
 
 // Bytes offered to a read unless a larger expected size asks for a pool buffer.
-constexpr UINT16 kReadBufferSize = 62;
+constexpr UINT16 kReadBufferSize = SETTINGS_READ_BUFFER_SIZE;
 
 }
 

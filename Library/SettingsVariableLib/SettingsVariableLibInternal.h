@@ -14,6 +14,10 @@ extern "C" {
 #include <Library/SettingsVariableLib.h>
 
 
+// The size of the comparison's own read buffer; a larger expected value reads into
+// pool memory of its size.
+#define SETTINGS_READ_BUFFER_SIZE 62
+
 // The settings protocol found by the first successful comparison, kept for the life
 // of the image.
 extern PLATFORM_SETTINGS_PROTOCOL *mPlatformSettings;

@@ -16,12 +16,12 @@
 
 extern "C" {
 #include <HostPcd.h>
-#include <Library/SettingsVariableLib.h>
+#include "SettingsVariableLibInternal.h"
 }
 
-namespace {
+#include "Fakes/FakePlatformSettings.h"
 
-constexpr UINT16 kOwnBuffer = 62;
+namespace {
 
 const EFI_STATUS kStatuses[] = { EFI_SUCCESS,   EFI_SUCCESS,          EFI_SUCCESS,      EFI_WARN_STALE_DATA,
                                  EFI_NOT_FOUND, EFI_BUFFER_TOO_SMALL, EFI_DEVICE_ERROR, EFI_INVALID_PARAMETER };
@@ -32,43 +32,39 @@ struct Answer {
   std::vector<UINT8> Bytes;
 };
 
-struct ScriptedSettings {
-  PLATFORM_SETTINGS_PROTOCOL Interface;
-  Answer                     Reply;
-  UINTN                      Reads   = 0;
-  UINT16                     Offered = 0;
-  std::vector<UINT8>         Written;
+// The protocol's answer to the one read, as the fake records it: the bytes written
+// within the buffer offered.
+struct ScriptedAnswer {
+  Answer             Reply;
+  std::vector<UINT8> Written;
 
-  static EFI_STATUS EFIAPI Read (PLATFORM_SETTINGS_PROTOCOL *This,
-                                 CONST EFI_GUID             *VendorGuid,
-                                 CONST CHAR16               *Name,
-                                 UINTN                       Selector,
-                                 UINT16                     *DataSize,
-                                 VOID                       *Data)
+  EFI_STATUS operator() (UINT16 *DataSize, VOID *Data)
   {
-    ScriptedSettings *Self = reinterpret_cast<ScriptedSettings *> (This);
-    Self->Reads++;
-    Self->Offered = *DataSize;
-    // The bytes it reports, within the buffer it was given.
-    size_t Count = std::min<size_t> (Self->Reply.Reported, *DataSize);
-    Self->Written.assign (Count, 0);
+    size_t Count = std::min<size_t> (Reply.Reported, *DataSize);
+    Written.assign (Count, 0);
     for (size_t Index = 0; Index < Count; Index++) {
-      Self->Written[Index] = Index < Self->Reply.Bytes.size () ? Self->Reply.Bytes[Index] : 0;
+      Written[Index] = Index < Reply.Bytes.size () ? Reply.Bytes[Index] : 0;
     }
     if (Count != 0) {
-      std::memcpy (Data, Self->Written.data (), Count);
+      std::memcpy (Data, Written.data (), Count);
     }
-    *DataSize = Self->Reply.Reported;
-    return Self->Reply.Status;
+    *DataSize = Reply.Reported;
+    return Reply.Status;
   }
 };
 
 // Whether the comparison must find the value equal.
-bool Equal (const ScriptedSettings &Settings, const std::vector<UINT8> &Expected)
+bool Equal (const ScriptedAnswer &Answered, UINT16 Offered, const std::vector<UINT8> &Expected)
 {
-  const Answer &Reply = Settings.Reply;
-  return !EFI_ERROR (Reply.Status) && Reply.Reported <= Settings.Offered && Reply.Reported == Expected.size () &&
-         Settings.Written == Expected;
+  const Answer &Reply = Answered.Reply;
+  return !EFI_ERROR (Reply.Status) && Reply.Reported <= Offered && Reply.Reported == Expected.size () &&
+         Answered.Written == Expected;
+}
+
+// The buffer the one read was offered; 0 without a read.
+UINT16 Offered (const FakePlatformSettings &Settings)
+{
+  return Settings.Reads.empty () ? 0 : Settings.Reads.back ().OfferedSize;
 }
 
 }
@@ -78,29 +74,31 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   FuzzInput Input (Data, Size);
   UINT8     Mode = Input.Byte ();
 
-  ScriptedSettings Settings;
-  Settings.Interface = { 1, ScriptedSettings::Read, nullptr, nullptr, nullptr };
-  Settings.Reply     = { kStatuses[Input.Byte () % ARRAY_SIZE (kStatuses)], Input.Word (), {} };
+  ScriptedAnswer Answered;
+  Answered.Reply = { kStatuses[Input.Byte () % ARRAY_SIZE (kStatuses)], Input.Word (), {} };
 
-  SimPlatform Platform;
+  SimPlatform          Platform;
+  FakePlatformSettings Settings;
+  Settings.ReadAnswer = [&] (UINT16 *DataSize, VOID *Buffer) { return Answered (DataSize, Buffer); };
   ClearDebugRecord ();
-  EFI_HANDLE Handle = nullptr;
-  Platform.Boot.Install (&Handle, gPlatformSettingsProtocolGuid, &Settings.Interface);
+  EFI_HANDLE Handle = Settings.Install (Platform.Boot);
   mPlatformSettings = nullptr;
 
   switch (Mode % 3) {
     case 0: {
       // The support level; the value answered is the rest of the input.
       _gPcd_FixedAtBuild_PcdBmcFirmwareResetEnabled = (Mode & 0x80) != 0;
-      Settings.Reply.Bytes                          = Input.Rest ();
+      Answered.Reply.Bytes                          = Input.Rest ();
       UINT32 Level                                  = GetBmcSupportLevel ();
       _gPcd_FixedAtBuild_PcdBmcFirmwareResetEnabled = FALSE;
       const std::u16string OpenBmc                  = u"OpenBMC";
       const UINT8         *Text                     = reinterpret_cast<const UINT8 *> (OpenBmc.c_str ());
       std::vector<UINT8>   Expected (Text, Text + (OpenBmc.size () + 1) * 2);
       UINT32               Other = (Mode & 0x80) != 0 ? BMC_SUPPORT_LEVEL_FIRMWARE_RESET : BMC_SUPPORT_LEVEL_OTHER;
-      FUZZ_CHECK (Settings.Offered == kOwnBuffer, "offered %u", Settings.Offered);
-      FUZZ_CHECK (Level == (Equal (Settings, Expected) ? BMC_SUPPORT_LEVEL_OPENBMC : Other), "level %u", Level);
+      FUZZ_CHECK (Offered (Settings) == SETTINGS_READ_BUFFER_SIZE, "offered %u", Offered (Settings));
+      FUZZ_CHECK (Level == (Equal (Answered, Offered (Settings), Expected) ? BMC_SUPPORT_LEVEL_OPENBMC : Other),
+                  "level %u",
+                  Level);
       break;
     }
     case 1: {
@@ -108,17 +106,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
       UINT16             ExpectedSize = Input.Byte () | ((Mode & 0x08) != 0 ? 0x100 : 0);
       std::vector<UINT8> Expected     = Input.Take (ExpectedSize);
       Expected.resize (ExpectedSize, 0);
-      Settings.Reply.Bytes = (Mode & 0x10) != 0 ? Expected : Input.Rest ();
+      Answered.Reply.Bytes = (Mode & 0x10) != 0 ? Expected : Input.Rest ();
       // Never a null pointer, even for size 0.
       std::vector<UINT8> Buffer = Expected;
       Buffer.push_back (0);
       BOOLEAN Result = IsSettingsVariableEqual ((CONST CHAR16 *)u"Probe", Buffer.data (), &ExpectedSize);
-      FUZZ_CHECK (Settings.Reads == 1, "one read");
-      FUZZ_CHECK (Settings.Offered == std::max (kOwnBuffer, ExpectedSize),
+      FUZZ_CHECK (Settings.Reads.size () == 1, "one read");
+      FUZZ_CHECK (Offered (Settings) == std::max<UINT16> (SETTINGS_READ_BUFFER_SIZE, ExpectedSize),
                   "offered %u for %u expected",
-                  Settings.Offered,
+                  Offered (Settings),
                   ExpectedSize);
-      FUZZ_CHECK ((Result != FALSE) == Equal (Settings, Expected), "result %u", Result);
+      FUZZ_CHECK ((Result != FALSE) == Equal (Answered, Offered (Settings), Expected), "result %u", Result);
       break;
     }
     default: {
@@ -129,16 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
       }
       const UINT8       *Raw = reinterpret_cast<const UINT8 *> (Text.c_str ());
       std::vector<UINT8> Expected (Raw, Raw + (Text.size () + 1) * 2);
-      Settings.Reply.Bytes = (Mode & 0x10) != 0 ? Expected : Input.Rest ();
+      Answered.Reply.Bytes = (Mode & 0x10) != 0 ? Expected : Input.Rest ();
       BOOLEAN Result       = IsSettingsVariableEqual ((CONST CHAR16 *)u"Probe", Text.c_str (), nullptr);
-      FUZZ_CHECK (Settings.Offered == kOwnBuffer, "offered %u", Settings.Offered);
-      FUZZ_CHECK ((Result != FALSE) == Equal (Settings, Expected), "result %u", Result);
+      FUZZ_CHECK (Offered (Settings) == SETTINGS_READ_BUFFER_SIZE, "offered %u", Offered (Settings));
+      FUZZ_CHECK ((Result != FALSE) == Equal (Answered, Offered (Settings), Expected), "result %u", Result);
       break;
     }
   }
 
   mPlatformSettings = nullptr;
-  Platform.Boot.Uninstall (Handle, gPlatformSettingsProtocolGuid, &Settings.Interface);
+  Platform.Boot.Uninstall (Handle, gPlatformSettingsProtocolGuid, Settings.Protocol ());
   CheckNoAssertion ();
   CheckPlatformClean (Platform);
   return 0;

@@ -59,6 +59,9 @@ EFI_STATUS EFIAPI FakePlatformSettings::Read (PLATFORM_SETTINGS_PROTOCOL *This,
   if (Self->Log != nullptr) {
     Self->Log->push_back ("ReadSettingsVariable " + Narrow (U16 (Name)));
   }
+  if (Self->ReadAnswer) {
+    return Self->ReadAnswer (DataSize, Data);
+  }
   if (EFI_ERROR (Self->ReadStatus)) {
     return Self->ReadStatus;
   }

@@ -12,6 +12,7 @@
 extern "C" {
 #include <Protocol/PlatformSettings.h>
 }
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -54,8 +55,11 @@ public:
 
   // An error here is answered without touching the store; a warning is answered
   // after the read or write was done.
-  EFI_STATUS ReadStatus  = EFI_SUCCESS;
-  EFI_STATUS WriteStatus = EFI_SUCCESS;
+  EFI_STATUS ReadStatus = EFI_SUCCESS;
+  // When set, a read is answered by this instead of the store (after it is recorded):
+  // a protocol that answers as it likes.
+  std::function<EFI_STATUS (UINT16 *DataSize, VOID *Data)> ReadAnswer;
+  EFI_STATUS                                               WriteStatus = EFI_SUCCESS;
 
   std::vector<ReadCall>  Reads;
   std::vector<WriteCall> Writes;
