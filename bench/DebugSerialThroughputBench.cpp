@@ -52,14 +52,8 @@ bool Measure (const Setting &Run)
     double Rate   = (double)Bytes * 10.0 * 1e9 / (double)LineNs;
     std::printf ("UART 0x%03llX at %6u bit/s: %6llu bytes in %8.4f s line time (%8.4f s in calls), "
                  "%9.1f bit/s = %.4f of line rate, overruns %llu\n",
-                 (unsigned long long)Uart->Base (),
-                 Run.LineRate,
-                 (unsigned long long)Bytes,
-                 LineNs / 1e9,
-                 CallsNs / 1e9,
-                 Rate,
-                 Rate / Run.LineRate,
-                 (unsigned long long)Uart->Overruns);
+                 (unsigned long long)Uart->Base (), Run.LineRate, (unsigned long long)Bytes, LineNs / 1e9,
+                 CallsNs / 1e9, Rate, Rate / Run.LineRate, (unsigned long long)Uart->Overruns);
   }
   return true;
 }

@@ -25,30 +25,13 @@ namespace {
 
 // The requester device path: a hardware vendor node whose GUID (left zero here) is
 // filled with the module's file GUID, then the end of the path.
-constexpr UINT8 mRequesterDevicePathTemplate[] = { HARDWARE_DEVICE_PATH,
-                                                   HW_VENDOR_DP,
-                                                   sizeof (VENDOR_DEVICE_PATH),
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   0x00,
-                                                   END_DEVICE_PATH_TYPE,
-                                                   END_ENTIRE_DEVICE_PATH_SUBTYPE,
-                                                   sizeof (EFI_DEVICE_PATH_PROTOCOL),
-                                                   0x00 };
+// clang-format off
+constexpr UINT8 mRequesterDevicePathTemplate[] = {
+  HARDWARE_DEVICE_PATH, HW_VENDOR_DP, sizeof (VENDOR_DEVICE_PATH), 0x00,
+  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+  END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, sizeof (EFI_DEVICE_PATH_PROTOCOL), 0x00
+};
+// clang-format on
 
 static_assert (sizeof (mRequesterDevicePathTemplate) == sizeof (VENDOR_DEVICE_PATH) + sizeof (EFI_DEVICE_PATH_PROTOCOL),
                "requester device path: one vendor node and the end node");
@@ -77,8 +60,7 @@ EFI_STATUS EFIAPI ApplySettingsDefaults (VOID)
   Requester.Reset ();
 
   UINT8 ApplyBootOrderDefaults = 1;
-  (VOID) SetSettingsVariable (QUOR_TEXT ("ApplyBootOrderDefaults"),
-                              &ApplyBootOrderDefaults,
+  (VOID) SetSettingsVariable (QUOR_TEXT ("ApplyBootOrderDefaults"), &ApplyBootOrderDefaults,
                               sizeof (ApplyBootOrderDefaults));
   return EFI_SUCCESS;
 }

@@ -62,8 +62,7 @@ EFI_STATUS EFIAPI QuorIpmiResetToDefaultsEntryPoint (IN EFI_HANDLE ImageHandle, 
   if (DebugAssertEnabled ()) {
     VOID *Existing;
     if (!EFI_ERROR (gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, &Existing))) {
-      DebugAssert (QUOR_SOURCE_FILE,
-                   DEBUG_LINE_NUMBER,
+      DebugAssert (QUOR_SOURCE_FILE, DEBUG_LINE_NUMBER,
                    "&gQuorIpmiResetToDefaultsProtocolGuid already installed in database");
     }
   }
@@ -75,9 +74,7 @@ EFI_STATUS EFIAPI QuorIpmiResetToDefaultsEntryPoint (IN EFI_HANDLE ImageHandle, 
   mResetToDefaultsPrivate.Protocol.ResetToDefaults        = ResetToDefaults;
   mResetToDefaultsPrivate.Protocol.GetResetToDefaultsFlag = GetResetToDefaultsFlag;
 
-  return gBS->InstallMultipleProtocolInterfaces (&mResetToDefaultsPrivate.Handle,
-                                                 &gQuorIpmiResetToDefaultsProtocolGuid,
-                                                 &mResetToDefaultsPrivate.Protocol,
-                                                 nullptr);
+  return gBS->InstallMultipleProtocolInterfaces (&mResetToDefaultsPrivate.Handle, &gQuorIpmiResetToDefaultsProtocolGuid,
+                                                 &mResetToDefaultsPrivate.Protocol, nullptr);
 }
 }

@@ -110,14 +110,8 @@ public:
   // into the descriptor.
   EFI_STATUS Send (QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
   {
-    return Transport->SendIpmiCommand (Transport,
-                                       mDescriptor.NetFn,
-                                       mDescriptor.Lun,
-                                       mDescriptor.Command,
-                                       mRequest,
-                                       mDescriptor.RequestSize,
-                                       mResponse,
-                                       &mDescriptor.ResponseSize);
+    return Transport->SendIpmiCommand (Transport, mDescriptor.NetFn, mDescriptor.Lun, mDescriptor.Command, mRequest,
+                                       mDescriptor.RequestSize, mResponse, &mDescriptor.ResponseSize);
   }
 
 private:

@@ -122,9 +122,7 @@ EFI_STATUS EFIAPI SendBmcClearTablesCommand (VOID)
   }
   constexpr UINT8 Request[] = { 'R', 'S', 'T', 0 };
   BmcCommandFrame Frame (IPMI_NETFN_OEM, IPMI_CMD_OEM_CLEAR_TABLES, sizeof (Request), 1);
-  return SendFixedRequest (Frame,
-                           Request,
-                           sizeof (Request),
+  return SendFixedRequest (Frame, Request, sizeof (Request),
                            "BMC clear tables command failed with Completion Code: 0x%x.\n");
 }
 
@@ -153,16 +151,11 @@ EFI_STATUS EFIAPI VerifyVeepromCommonRegion (OUT UINT8 *RegionInvalid)
   if (Region.IsNull ()) {
     return EFI_OUT_OF_RESOURCES;
   }
-  BmcCommandFrame Frame (IPMI_NETFN_STORAGE,
-                         IPMI_STORAGE_READ_FRU_DATA,
-                         sizeof (IPMI_READ_FRU_DATA_REQUEST),
+  BmcCommandFrame Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_READ_FRU_DATA, sizeof (IPMI_READ_FRU_DATA_REQUEST),
                          kRegionReadResponseSize);
   const UINT8    *Data;
-  EFI_STATUS      Status = ReadVeeprom (Frame,
-                                   kRegionOffset,
-                                   kRegionSize,
-                                   "BMC verify VEEPROM common region failed with Completion Code: 0x%x.\n",
-                                   &Data);
+  EFI_STATUS      Status = ReadVeeprom (Frame, kRegionOffset, kRegionSize,
+                                        "BMC verify VEEPROM common region failed with Completion Code: 0x%x.\n", &Data);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -178,9 +171,7 @@ EFI_STATUS EFIAPI VerifyVeepromCommonRegion (OUT UINT8 *RegionInvalid)
 
 EFI_STATUS EFIAPI ClearBmcCmosInitFlag (VOID)
 {
-  BmcCommandFrame               Frame (IPMI_NETFN_STORAGE,
-                         IPMI_STORAGE_WRITE_FRU_DATA,
-                         sizeof (IPMI_WRITE_FRU_DATA_REQUEST) + 1,
+  BmcCommandFrame Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_WRITE_FRU_DATA, sizeof (IPMI_WRITE_FRU_DATA_REQUEST) + 1,
                          sizeof (IPMI_WRITE_FRU_DATA_RESPONSE));
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport;
   IPMI_WRITE_FRU_DATA_REQUEST  *Request;
@@ -202,9 +193,7 @@ EFI_STATUS EFIAPI GetBmcCmosInitFlag (IN OUT UINT8 *Flag)
     return Status;
   }
 
-  BmcCommandFrame Frame (IPMI_NETFN_STORAGE,
-                         IPMI_STORAGE_READ_FRU_DATA,
-                         sizeof (IPMI_READ_FRU_DATA_REQUEST),
+  BmcCommandFrame Frame (IPMI_NETFN_STORAGE, IPMI_STORAGE_READ_FRU_DATA, sizeof (IPMI_READ_FRU_DATA_REQUEST),
                          kFlagReadResponseSize);
   const UINT8    *Data;
   Status =

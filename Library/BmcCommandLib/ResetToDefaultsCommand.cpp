@@ -53,9 +53,7 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *T
       return EFI_INVALID_PARAMETER;
   }
 
-  BmcCommandFrame Frame (IPMI_NETFN_OEM,
-                         IPMI_CMD_OEM_RESET_TO_DEFAULTS,
-                         sizeof (RESET_TO_DEFAULTS_FLAG_REQUEST),
+  BmcCommandFrame Frame (IPMI_NETFN_OEM, IPMI_CMD_OEM_RESET_TO_DEFAULTS, sizeof (RESET_TO_DEFAULTS_FLAG_REQUEST),
                          ResponseSize);
   EFI_STATUS      Status = Frame.Allocate ();
   if (EFI_ERROR (Status)) {
@@ -72,9 +70,7 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *T
   // taken for "delivered, no request".
   if (!EFI_ERROR (Status) && SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_READ &&
       Frame.Delivered () < sizeof (RESET_TO_DEFAULTS_FLAG_RESPONSE)) {
-    DEBUG ((DEBUG_ERROR,
-            "Reset to Defaults flag read delivered %d bytes of %d.\n",
-            Frame.Delivered (),
+    DEBUG ((DEBUG_ERROR, "Reset to Defaults flag read delivered %d bytes of %d.\n", Frame.Delivered (),
             (INT32)sizeof (RESET_TO_DEFAULTS_FLAG_RESPONSE)));
     Status = EFI_DEVICE_ERROR;
   }

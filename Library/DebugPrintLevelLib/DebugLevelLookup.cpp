@@ -58,11 +58,8 @@ UINT32 EFIAPI GetDebugPrintErrorLevel (VOID)
 
   UINT64     Variable = 0;
   UINTN      Size     = sizeof (Variable);
-  EFI_STATUS Status   = mDebugLevelSystemTable->RuntimeServices->GetVariable (QUOR_TEXT ("EFIDebug"),
-                                                                            &gEfiGenericVariableGuid,
-                                                                            nullptr,
-                                                                            &Size,
-                                                                            &Variable);
+  EFI_STATUS Status   = mDebugLevelSystemTable->RuntimeServices->GetVariable (
+      QUOR_TEXT ("EFIDebug"), &gEfiGenericVariableGuid, nullptr, &Size, &Variable);
   if (Status == EFI_NOT_AVAILABLE_YET) {
     // Variable services are not up yet: a later query looks again.
     return mDebugLevel;

@@ -96,10 +96,8 @@ EFI_STATUS EFIAPI DebugLevelConstructor (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
   if (SystemTable == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  EFI_STATUS Status = SystemTable->BootServices->InstallMultipleProtocolInterfaces (&ImageHandle,
-                                                                                    &gEfiDebugMaskProtocolGuid,
-                                                                                    &mDebugMaskInterface,
-                                                                                    nullptr);
+  EFI_STATUS Status = SystemTable->BootServices->InstallMultipleProtocolInterfaces (
+    &ImageHandle, &gEfiDebugMaskProtocolGuid, &mDebugMaskInterface, nullptr);
 
   // Looks an unsettled level up while the image loads, at the loader's TPL.
   GetDebugPrintErrorLevel ();
@@ -111,9 +109,7 @@ EFI_STATUS EFIAPI DebugLevelDestructor (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM
   if (SystemTable == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  return SystemTable->BootServices->UninstallMultipleProtocolInterfaces (ImageHandle,
-                                                                         &gEfiDebugMaskProtocolGuid,
-                                                                         &mDebugMaskInterface,
-                                                                         nullptr);
+  return SystemTable->BootServices->UninstallMultipleProtocolInterfaces (ImageHandle, &gEfiDebugMaskProtocolGuid,
+                                                                         &mDebugMaskInterface, nullptr);
 }
 }

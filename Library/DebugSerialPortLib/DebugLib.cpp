@@ -145,12 +145,7 @@ VOID EFIAPI DebugAssert (IN CONST CHAR8 *FileName, IN UINTN LineNumber, IN CONST
     Shown = SourceText;
   }
   CHAR8 Buffer[kMaxDebugMessageLength];
-  AsciiSPrint (Buffer,
-               sizeof (Buffer),
-               "ASSERT [%a] %a(%d): %a\n",
-               gEfiCallerBaseName,
-               FileName,
-               (UINT32)LineNumber,
+  AsciiSPrint (Buffer, sizeof (Buffer), "ASSERT [%a] %a(%d): %a\n", gEfiCallerBaseName, FileName, (UINT32)LineNumber,
                Shown);
   WriteText (Buffer);
 

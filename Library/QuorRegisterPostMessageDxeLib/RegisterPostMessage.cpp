@@ -55,13 +55,8 @@ EFI_STATUS RegisterEntry (IN POST_MESSAGE_PROTOCOL *PostMessage, IN CONST POST_M
   PoolBuffer<CHAR16> FinalOxulIdOwner (FinalOxulId);
   StrCpyS (FinalOxulId, kIdentifierCopySize / sizeof (CHAR16), Entry->MessageId);
 
-  EFI_STATUS Status = PostMessage->RegisterMessage (Entry->MessageType,
-                                                    Entry->MessageNumber,
-                                                    FinalOxulId,
-                                                    FinalMsg,
-                                                    0,
-                                                    0,
-                                                    Entry->MessageAttribute);
+  EFI_STATUS Status = PostMessage->RegisterMessage (Entry->MessageType, Entry->MessageNumber, FinalOxulId, FinalMsg, 0,
+                                                    0, Entry->MessageAttribute);
 
   if (Entry->MessageType == POST_MESSAGE_TYPE_TRANSIENT) {
     FinalMsgOwner.Reset ();

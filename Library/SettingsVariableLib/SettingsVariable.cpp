@@ -57,12 +57,8 @@ BOOLEAN EFIAPI IsSettingsVariableEqual (IN CONST CHAR16              *Name,
   }
 
   UINT16     Offered = Size;
-  EFI_STATUS Status  = mPlatformSettings->ReadSettingsVariable (mPlatformSettings,
-                                                               &gPlatformSettingsVariableGuid,
-                                                               Name,
-                                                               PLATFORM_SETTINGS_SELECT_READ,
-                                                               &Size,
-                                                               Buffer);
+  EFI_STATUS Status  = mPlatformSettings->ReadSettingsVariable (mPlatformSettings, &gPlatformSettingsVariableGuid, Name,
+                                                                PLATFORM_SETTINGS_SELECT_READ, &Size, Buffer);
   if (EFI_ERROR (Status)) {
     return FALSE;
   }
@@ -88,12 +84,8 @@ EFI_STATUS EFIAPI SetSettingsVariable (IN CONST CHAR16 *Name, IN VOID *Data, IN 
     return Status;
   }
 
-  Status = Settings->WriteSettingsVariable (Settings,
-                                            &gPlatformSettingsVariableGuid,
-                                            Name,
-                                            PLATFORM_SETTINGS_SELECT_WRITE,
-                                            DataSize,
-                                            Data);
+  Status = Settings->WriteSettingsVariable (Settings, &gPlatformSettingsVariableGuid, Name,
+                                            PLATFORM_SETTINGS_SELECT_WRITE, DataSize, Data);
   return EFI_ERROR (Status) ? Status : EFI_SUCCESS;
 }
 }

@@ -221,8 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   };
   auto ReadAt = [&] (size_t Index) -> FlagRead {
     FUZZ_CHECK (Index < Frames.size () && IsFlagCommand (Frames[Index], RESET_TO_DEFAULTS_SUBCOMMAND_READ),
-                "a flag read at %zu",
-                Index);
+                "a flag read at %zu", Index);
     FlagRead Read{ EFI_ERROR (Replies[Index].Status) || Length (Index) < 3, false, Byte (Index, 2), Index + 1 };
     Read.Delivered = !Read.Failed && Byte (Index, 1) == 0;
     if (CmosInitCheck && Read.Delivered) {
@@ -281,9 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
       FUZZ_CHECK ((Assertion.File == "RegisterPostMessage.cpp" &&
                    Assertion.Description.find ("!= ((void *) 0)") != std::string::npos) ||
                     (Installed && Assertion.Description == kSecondInstance),
-                  "assertion report: %s(%zu): %s",
-                  Assertion.File.c_str (),
-                  (size_t)Assertion.Line,
+                  "assertion report: %s(%zu): %s", Assertion.File.c_str (), (size_t)Assertion.Line,
                   Assertion.Description.c_str ());
     }
     CheckPlatformClean (Platform);
@@ -322,8 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   FUZZ_CHECK ((IndexOf (Log, "BMC clear") < Log.size ()) == Request, "clear sent only for a request");
   bool SettingsDone = First.Flag != 1 || HasDefaults;
   FUZZ_CHECK (Reset == (Confirmed && SettingsDone && HasOemId), "reset %d, withdrawal confirmed %d", Reset, Confirmed);
-  FUZZ_CHECK (Defaults == (Confirmed && (HasOemId || (First.Flag == 1 && HasDefaults))),
-              "defaults applied %d",
+  FUZZ_CHECK (Defaults == (Confirmed && (HasOemId || (First.Flag == 1 && HasDefaults))), "defaults applied %d",
               Defaults);
   if (Confirmed && !Reset) {
     FUZZ_CHECK (Status == EFI_NOT_FOUND, "a missing defaults service's status");

@@ -70,13 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
         }
       }
     }
-    FUZZ_CHECK (Status == EFI_SUCCESS || Status == EFI_UNSUPPORTED || Status == EFI_NOT_FOUND,
-                "status %#llx",
+    FUZZ_CHECK (Status == EFI_SUCCESS || Status == EFI_UNSUPPORTED || Status == EFI_NOT_FOUND, "status %#llx",
                 (unsigned long long)Status);
     FUZZ_CHECK (Platform.ConOut.Calls.empty (), "the whole console is not written");
-    FUZZ_CHECK (Printed == (Status == EFI_SUCCESS ? 1u : 0u) && Whole,
-                "%zu prints for status %#llx",
-                Printed,
+    FUZZ_CHECK (Printed == (Status == EFI_SUCCESS ? 1u : 0u) && Whole, "%zu prints for status %#llx", Printed,
                 (unsigned long long)Status);
     if (!Present || !MentionsUart (ConOut) || (Mode & 0x01) != 0) {
       FUZZ_CHECK (Status == EFI_UNSUPPORTED, "no serial console named, yet status %#llx", (unsigned long long)Status);

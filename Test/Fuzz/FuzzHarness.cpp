@@ -51,9 +51,6 @@ void ClearDebugRecord ()
 void CheckNoAssertion ()
 {
   const auto &Assertions = Debug ().Assertions;
-  FUZZ_CHECK (Assertions.empty (),
-              "assertion report: %s(%zu): %s",
-              Assertions[0].File.c_str (),
-              (size_t)Assertions[0].Line,
-              Assertions[0].Description.c_str ());
+  FUZZ_CHECK (Assertions.empty (), "assertion report: %s(%zu): %s", Assertions[0].File.c_str (),
+              (size_t)Assertions[0].Line, Assertions[0].Description.c_str ());
 }

@@ -120,10 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   FUZZ_CHECK (Status == EFI_SUCCESS, "constructor: %#llx", (unsigned long long)Status);
   UINT32 Level    = GetDebugPrintErrorLevel ();
   UINT32 Expected = List.LevelFound ? List.Level : kCmosLevel;
-  FUZZ_CHECK (Level == Expected,
-              "level %#x, expected %#x (HOB %s)",
-              Level,
-              Expected,
+  FUZZ_CHECK (Level == Expected, "level %#x, expected %#x (HOB %s)", Level, Expected,
               List.LevelFound ? "found" : "absent");
 
   // The Debug Mask protocol on the image handle answers that level, and a mask set
@@ -132,17 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     static_cast<EFI_DEBUG_MASK_PROTOCOL *> (Platform.Boot.Find (Platform.ImageHandle (), gEfiDebugMaskProtocolGuid));
   FUZZ_CHECK (Mask != nullptr && Mask->Revision == EFI_DEBUG_MASK_REVISION, "the Debug Mask protocol is installed");
   UINTN Current = 0;
-  FUZZ_CHECK (Mask->GetDebugMask (Mask, &Current) == EFI_SUCCESS && Current == Level,
-              "mask %#llx, level %#x",
-              (unsigned long long)Current,
-              Level);
+  FUZZ_CHECK (Mask->GetDebugMask (Mask, &Current) == EFI_SUCCESS && Current == Level, "mask %#llx, level %#x",
+              (unsigned long long)Current, Level);
   FUZZ_CHECK (Mask->GetDebugMask (Mask, nullptr) == EFI_INVALID_PARAMETER, "no place for the mask");
   FuzzInput NewMask (Data, Size);
   UINTN     Wanted = (UINTN)NewMask.Dword () | ((UINTN)NewMask.Dword () << 32);
   FUZZ_CHECK (Mask->SetDebugMask (Mask, Wanted) == EFI_SUCCESS, "set mask");
-  FUZZ_CHECK (GetDebugPrintErrorLevel () == (UINT32)Wanted,
-              "level %#x after setting %#llx",
-              GetDebugPrintErrorLevel (),
+  FUZZ_CHECK (GetDebugPrintErrorLevel () == (UINT32)Wanted, "level %#x after setting %#llx", GetDebugPrintErrorLevel (),
               (unsigned long long)Wanted);
   FUZZ_CHECK (Mask->GetDebugMask (Mask, &Current) == EFI_SUCCESS && Current == (UINT32)Wanted, "mask read back");
 

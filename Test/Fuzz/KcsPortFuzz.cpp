@@ -97,37 +97,29 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   UINT64                   StartNs = Platform.Bus.NowNs;
   KCS_BUDGET               Budget  = KcsBudget (KCS_TRANSACTION_BUDGET_US);
   UINTN                    Length  = 0;
-  EFI_STATUS               Status  = KcsTransfer (Request.data (),
-                                   Request.size (),
-                                   Capacity == 0 ? nullptr : Response.get (),
-                                   Capacity,
-                                   &Length,
-                                   &Budget);
+  EFI_STATUS Status = KcsTransfer (Request.data (), Request.size (), Capacity == 0 ? nullptr : Response.get (),
+                                   Capacity, &Length, &Budget);
   FUZZ_CHECK (IsTransportStatus (Status), "transfer status %#llx", (unsigned long long)Status);
   if (Status == EFI_SUCCESS) {
     // WRITE_START, the request with WRITE_END before its last byte, then only READs.
     std::vector<UINT8> Read (Ports.DataWrites.size () - std::min (Ports.DataWrites.size (), Request.size ()), 0x68);
     std::vector<UINT8> Expected = Request;
     Expected.insert (Expected.end (), Read.begin (), Read.end ());
-    FUZZ_CHECK (Ports.CommandWrites == std::vector<UINT8> ({ 0x61, 0x62 }),
-                "%zu control codes",
+    FUZZ_CHECK (Ports.CommandWrites == std::vector<UINT8> ({ 0x61, 0x62 }), "%zu control codes",
                 Ports.CommandWrites.size ());
     FUZZ_CHECK (Ports.DataWrites == Expected, "the request bytes in order, then READs");
   }
   if (EFI_ERROR (Status)) {
     UINT8      Code = 0;
     EFI_STATUS Exit = KcsErrorExit (&Code, &Budget);
-    FUZZ_CHECK (Exit == EFI_SUCCESS || Exit == EFI_DEVICE_ERROR || Exit == EFI_TIMEOUT,
-                "error exit %#llx",
+    FUZZ_CHECK (Exit == EFI_SUCCESS || Exit == EFI_DEVICE_ERROR || Exit == EFI_TIMEOUT, "error exit %#llx",
                 (unsigned long long)Exit);
   }
   // One poll step may overrun the budget by a slow Stall, plus the port accesses.
   UINT64 ElapsedUs = (Platform.Bus.NowNs - StartNs) / 1000;
   UINT64 SlackUs   = 10 * Slowdown + Ports.StatusReads + 100;
-  FUZZ_CHECK (ElapsedUs <= KCS_TRANSACTION_BUDGET_US + SlackUs,
-              "%llu us elapsed, budget %u us",
-              (unsigned long long)ElapsedUs,
-              KCS_TRANSACTION_BUDGET_US);
+  FUZZ_CHECK (ElapsedUs <= KCS_TRANSACTION_BUDGET_US + SlackUs, "%llu us elapsed, budget %u us",
+              (unsigned long long)ElapsedUs, KCS_TRANSACTION_BUDGET_US);
 
   Platform.Bus.Detach (&Ports);
   CheckPlatformClean (Platform);

@@ -97,8 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
       UINT32               Other = (Mode & 0x80) != 0 ? BMC_SUPPORT_LEVEL_FIRMWARE_RESET : BMC_SUPPORT_LEVEL_OTHER;
       FUZZ_CHECK (Offered (Settings) == SETTINGS_READ_BUFFER_SIZE, "offered %u", Offered (Settings));
       FUZZ_CHECK (Level == (Equal (Answered, Offered (Settings), Expected) ? BMC_SUPPORT_LEVEL_OPENBMC : Other),
-                  "level %u",
-                  Level);
+                  "level %u", Level);
       break;
     }
     case 1: {
@@ -113,9 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
       BOOLEAN Result = IsSettingsVariableEqual ((CONST CHAR16 *)u"Probe", Buffer.data (), &ExpectedSize);
       FUZZ_CHECK (Settings.Reads.size () == 1, "one read");
       FUZZ_CHECK (Offered (Settings) == std::max<UINT16> (SETTINGS_READ_BUFFER_SIZE, ExpectedSize),
-                  "offered %u for %u expected",
-                  Offered (Settings),
-                  ExpectedSize);
+                  "offered %u for %u expected", Offered (Settings), ExpectedSize);
       FUZZ_CHECK ((Result != FALSE) == Equal (Answered, Offered (Settings), Expected), "result %u", Result);
       break;
     }

@@ -86,10 +86,8 @@ void CheckWrapped (const std::u16string &Text, UINT32 Width, UINT32 Lines, const
     FUZZ_CHECK (Ended || Index + 1 == Calls.size (), "line %zu of %zu without a line end", Index, Calls.size ());
     Shown += Visible (Line);
   }
-  FUZZ_CHECK (Shown == Visible (Text),
-              "characters lost, added or reordered (%zu shown, %zu in the text)",
-              Shown.size (),
-              Visible (Text).size ());
+  FUZZ_CHECK (Shown == Visible (Text), "characters lost, added or reordered (%zu shown, %zu in the text)",
+              Shown.size (), Visible (Text).size ());
   FUZZ_CHECK (Text.empty () == Calls.empty (), "a text is printed, nothing else");
 }
 

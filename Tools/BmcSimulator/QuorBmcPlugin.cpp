@@ -218,11 +218,7 @@ void CompareAndSetFlag (const msg_t *msg, unsigned char *rdata, unsigned int *rd
   if (g.flag != expected)
     return Answer (msg, rdata, rdata_len, kCcOk, 1, g.flag, true);
   if (!StoreFlag (value)) {
-    g.sys->log (g.sys,
-                OS_ERROR,
-                nullptr,
-                "QuorBmcPlugin: cannot write %s: %s",
-                g.flagPath.c_str (),
+    g.sys->log (g.sys, OS_ERROR, nullptr, "QuorBmcPlugin: cannot write %s: %s", g.flagPath.c_str (),
                 std::strerror (errno));
     return Answer (msg, rdata, rdata_len, kCcUnspecified);
   }
@@ -284,11 +280,7 @@ void HandleResetFlag (lmc_data_t *, msg_t *msg, unsigned char *rdata, unsigned i
     case kSubSetFlag: {
       unsigned char value = msg->data[0] == kSubSetFlag ? msg->data[1] : 0;
       if (!StoreFlag (value)) {
-        g.sys->log (g.sys,
-                    OS_ERROR,
-                    nullptr,
-                    "QuorBmcPlugin: cannot write %s: %s",
-                    g.flagPath.c_str (),
+        g.sys->log (g.sys, OS_ERROR, nullptr, "QuorBmcPlugin: cannot write %s: %s", g.flagPath.c_str (),
                     std::strerror (errno));
         return Answer (msg, rdata, rdata_len, kCcUnspecified);
       }
@@ -383,9 +375,7 @@ int ipmi_sim_module_init (sys_data_t *sys, const char *options)
   }
   std::string stateDir;
   if (!ParseOptions (options, stateDir)) {
-    sys->log (sys,
-              SETUP_ERROR,
-              nullptr,
+    sys->log (sys, SETUP_ERROR, nullptr,
               "QuorBmcPlugin: options must be test options (clear-keeps-flag, read-answer-bytes=1|2), "
               "each followed by a space, then statedir=/absolute/dir; got \"%s\"",
               options ? options : "");
@@ -412,12 +402,7 @@ int ipmi_sim_module_init (sys_data_t *sys, const char *options)
     return rv;
   }
   ChainFruHandlers ();
-  sys->log (sys,
-            INFO,
-            nullptr,
-            "QuorBmcPlugin: loaded, state in %s, flag 0x%02x%s%s",
-            stateDir.c_str (),
-            g.flag,
+  sys->log (sys, INFO, nullptr, "QuorBmcPlugin: loaded, state in %s, flag 0x%02x%s%s", stateDir.c_str (), g.flag,
             gHostFaults.clearKeepsFlag ? ", host's clear kept" : "",
             gHostFaults.readAnswerBytes != 0 ? ", host's read answered short" : "");
   return 0;

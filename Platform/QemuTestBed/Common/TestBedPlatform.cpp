@@ -96,11 +96,8 @@ BOOLEAN EFIAPI TestBedHasOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Wan
 
 EFI_STATUS EFIAPI TestBedWriteSetting (IN CONST CHAR16 *Name, IN UINTN Size, IN CONST VOID *Data)
 {
-  return gRT->SetVariable ((CHAR16 *)Name,
-                           &gPlatformSettingsVariableGuid,
-                           EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
-                           Size,
-                           (VOID *)Data);
+  return gRT->SetVariable ((CHAR16 *)Name, &gPlatformSettingsVariableGuid,
+                           EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, Size, (VOID *)Data);
 }
 
 EFI_STATUS EFIAPI TestBedReadSetting (IN CONST CHAR16 *Name, IN OUT UINTN *Size, OUT VOID *Data)

@@ -45,11 +45,9 @@ EFI_STATUS EFIAPI LoadDefaults (IN DEFAULTS_LOAD_PROTOCOL *This, IN EFI_DEVICE_P
   UINTN Size = Requester == nullptr ? 0 : GetDevicePathSize (Requester);
   if (Size != 0) {
     // Only a record of who asked: the defaults are in place whether or not it fits.
-    EFI_STATUS Recorded = gRT->SetVariable (QUOR_TEXT ("DefaultsRequester"),
-                                            &gQuorTestBedVariableGuid,
-                                            EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
-                                            Size,
-                                            Requester);
+    EFI_STATUS Recorded =
+      gRT->SetVariable (QUOR_TEXT ("DefaultsRequester"), &gQuorTestBedVariableGuid,
+                        EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, Size, Requester);
     if (EFI_ERROR (Recorded)) {
       TestBedLog ("DEFAULTS requester not recorded status=%r", Recorded);
     }

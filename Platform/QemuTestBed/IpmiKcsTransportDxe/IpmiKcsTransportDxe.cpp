@@ -72,11 +72,8 @@ Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response, UINTN *Res
     }
     UINT8      ErrorCode;
     EFI_STATUS Recovery = KcsErrorExit (&ErrorCode, Budget);
-    TestBedLog ("KCS transfer failed (%r, status register 0x%02x): error exit %r, BMC error code 0x%02x",
-                Status,
-                KcsReadStatus (),
-                Recovery,
-                ErrorCode);
+    TestBedLog ("KCS transfer failed (%r, status register 0x%02x): error exit %r, BMC error code 0x%02x", Status,
+                KcsReadStatus (), Recovery, ErrorCode);
     if (Status == EFI_NO_RESPONSE) {
       return EFI_TIMEOUT;
     }
@@ -131,14 +128,8 @@ EFI_STATUS SendCommand (UINT8        NetFn,
   }
   *ResponseSize = Delivered;
 
-  TestBedLog ("KCS netfn=0x%02x cmd=0x%02x request=%d response=%d cc=0x%02x status=%r us=%ld",
-              NetFn,
-              Command,
-              RequestSize,
-              (UINT32)ResponseLength,
-              CompletionCode,
-              Status,
-              TestBedMicrosecondsSince (Start));
+  TestBedLog ("KCS netfn=0x%02x cmd=0x%02x request=%d response=%d cc=0x%02x status=%r us=%ld", NetFn, Command,
+              RequestSize, (UINT32)ResponseLength, CompletionCode, Status, TestBedMicrosecondsSince (Start));
   return Status;
 }
 
@@ -169,20 +160,15 @@ BOOLEAN ProbeBmc (KCS_BUDGET *Budget)
   }
   // Everything up to the optional auxiliary firmware revision.
   if (EFI_ERROR (Status) || Size < OFFSET_OF (IPMI_GET_DEVICE_ID_RESPONSE, AuxFirmwareRevInfo)) {
-    TestBedResult ("KCS BMC does not answer Get Device ID: status=%r cc=0x%02x\n",
-                   Status,
+    TestBedResult ("KCS BMC does not answer Get Device ID: status=%r cc=0x%02x\n", Status,
                    Size != 0 ? Response.CompletionCode : 0);
     NoteBmcSilent ();
     return FALSE;
   }
   TestBedResult (
     "KCS BMC device-id=0x%02x revision=%d firmware=%d.%02x ipmi=%d.%d manufacturer=0x%06x product=0x%04x\n",
-    Response.DeviceId,
-    Response.DeviceRevision.Bits.DeviceRevision,
-    Response.FirmwareRev1.Bits.MajorFirmwareRev,
-    Response.MinorFirmwareRev,
-    Response.SpecificationVersion & 0x0F,
-    Response.SpecificationVersion >> 4,
+    Response.DeviceId, Response.DeviceRevision.Bits.DeviceRevision, Response.FirmwareRev1.Bits.MajorFirmwareRev,
+    Response.MinorFirmwareRev, Response.SpecificationVersion & 0x0F, Response.SpecificationVersion >> 4,
     Response.ManufacturerId[0] | (Response.ManufacturerId[1] << 8) | (Response.ManufacturerId[2] << 16),
     Response.ProductId);
   mBmcAbsent     = FALSE;
@@ -214,11 +200,8 @@ EFI_STATUS EFIAPI KcsIpmiSubmitCommand (IN IPMI_PROTOCOL *This,
   EFI_STATUS Status;
   if (mBmcAbsent && KcsNowUs () < mNextProbeUs) {
     *ResponseSize = 0;
-    TestBedLog ("KCS netfn=0x%02x cmd=0x%02x status=%r (BMC not answering, next probe in %ld us)",
-                NetFn,
-                Command,
-                EFI_NOT_READY,
-                mNextProbeUs - KcsNowUs ());
+    TestBedLog ("KCS netfn=0x%02x cmd=0x%02x status=%r (BMC not answering, next probe in %ld us)", NetFn, Command,
+                EFI_NOT_READY, mNextProbeUs - KcsNowUs ());
     Status = EFI_NOT_READY;
   } else if (mBmcAbsent && !ProbeBmc (&Budget)) {
     *ResponseSize = 0;
@@ -245,8 +228,7 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
 {
   UINT8 Register = KcsReadStatus ();
   if (Register == 0xFF) {
-    TestBedResult ("KCS no interface at I/O 0x%x/0x%x (status reads 0xFF): transport not installed\n",
-                   KCS_DATA_PORT,
+    TestBedResult ("KCS no interface at I/O 0x%x/0x%x (status reads 0xFF): transport not installed\n", KCS_DATA_PORT,
                    KCS_STATUS_PORT);
     return EFI_UNSUPPORTED;
   }
@@ -260,9 +242,7 @@ EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
 
   EFI_HANDLE Handle = nullptr;
   EFI_STATUS Status = gBS->InstallMultipleProtocolInterfaces (&Handle, &gIpmiProtocolGuid, &mKcsIpmi, nullptr);
-  TestBedResult ("KCS transport installed status=%r bmc=%a probe-us=%ld\n",
-                 Status,
-                 Present ? "present" : "absent",
+  TestBedResult ("KCS transport installed status=%r bmc=%a probe-us=%ld\n", Status, Present ? "present" : "absent",
                  ProbeUs);
   return Status;
 }

@@ -37,9 +37,7 @@ extern "C" {
 EFI_STATUS EFIAPI OemIdDefaultsEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   EFI_HANDLE Handle = nullptr;
-  return gBS->InstallMultipleProtocolInterfaces (&Handle,
-                                                 &gOemIdDefaultsProtocolGuid,
-                                                 &mOemIdDefaultsProtocol,
+  return gBS->InstallMultipleProtocolInterfaces (&Handle, &gOemIdDefaultsProtocolGuid, &mOemIdDefaultsProtocol,
                                                  nullptr);
 }
 }

@@ -51,19 +51,13 @@ EFI_STATUS EFIAPI WriteSettingsVariable (IN PLATFORM_SETTINGS_PROTOCOL *This,
   if (VendorGuid == nullptr || Name == nullptr || (DataSize != 0 && Data == nullptr)) {
     return EFI_INVALID_PARAMETER;
   }
-  EFI_STATUS Status = gRT->SetVariable ((CHAR16 *)Name,
-                                        (EFI_GUID *)VendorGuid,
-                                        EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
-                                        DataSize,
-                                        Data);
+  EFI_STATUS Status = gRT->SetVariable ((CHAR16 *)Name, (EFI_GUID *)VendorGuid,
+                                        EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, DataSize, Data);
   TestBedLog ("SETTINGS write %s size=%u status=%r", Name, (UINT32)DataSize, Status);
   return Status;
 }
 
-PLATFORM_SETTINGS_PROTOCOL mPlatformSettingsProtocol = { 0x00010000,
-                                                         ReadSettingsVariable,
-                                                         nullptr,
-                                                         nullptr,
+PLATFORM_SETTINGS_PROTOCOL mPlatformSettingsProtocol = { 0x00010000, ReadSettingsVariable, nullptr, nullptr,
                                                          WriteSettingsVariable };
 
 // The customised set a freshly provisioned test machine starts from.
@@ -80,11 +74,8 @@ VOID SeedCustomisedSettings ()
   TestBedWriteSettingText (QUOR_TEXT ("SetupLanguage"), QUOR_TEXT ("fr-FR"));
   TestBedWriteSettingText (QUOR_TEXT ("OemId"), QUOR_TEXT ("CUSTOM"));
   Seeded = 1;
-  gRT->SetVariable (QUOR_TEXT ("SettingsSeeded"),
-                    &gQuorTestBedVariableGuid,
-                    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
-                    sizeof (Seeded),
-                    &Seeded);
+  gRT->SetVariable (QUOR_TEXT ("SettingsSeeded"), &gQuorTestBedVariableGuid,
+                    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, sizeof (Seeded), &Seeded);
   TestBedLog ("SETTINGS seeded customised settings");
 }
 
@@ -131,9 +122,7 @@ EFI_STATUS EFIAPI PlatformSettingsEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTE
   }
 
   EFI_HANDLE Handle = nullptr;
-  return gBS->InstallMultipleProtocolInterfaces (&Handle,
-                                                 &gPlatformSettingsProtocolGuid,
-                                                 &mPlatformSettingsProtocol,
+  return gBS->InstallMultipleProtocolInterfaces (&Handle, &gPlatformSettingsProtocolGuid, &mPlatformSettingsProtocol,
                                                  nullptr);
 }
 }

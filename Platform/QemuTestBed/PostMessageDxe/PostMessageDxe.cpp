@@ -30,18 +30,10 @@ constexpr UINTN kLogCharacters        = 1024;
 
 POST_MESSAGE_ENTRY mCatalogue[] = {
   { 135, 1, kAttributeInformation, QUOR_TEXT ("Q0135"), QUOR_TEXT ("Memory configuration changed"), QUOR_TEXT (".") },
-  { 137,
-    POST_MESSAGE_TYPE_TRANSIENT,
-    kAttributeInformation,
-    QUOR_TEXT ("Q0137"),
-    QUOR_TEXT ("Return to defaults: the BIOS settings step succeeded or was not needed"),
-    QUOR_TEXT (".") },
-  { 138,
-    POST_MESSAGE_TYPE_TRANSIENT,
-    kAttributeInformation,
-    QUOR_TEXT ("Q0138"),
-    QUOR_TEXT ("Restoring the BIOS setup defaults failed"),
-    QUOR_TEXT ("; setup settings unchanged.") },
+  { 137, POST_MESSAGE_TYPE_TRANSIENT, kAttributeInformation, QUOR_TEXT ("Q0137"),
+    QUOR_TEXT ("Return to defaults: the BIOS settings step succeeded or was not needed"), QUOR_TEXT (".") },
+  { 138, POST_MESSAGE_TYPE_TRANSIENT, kAttributeInformation, QUOR_TEXT ("Q0138"),
+    QUOR_TEXT ("Restoring the BIOS setup defaults failed"), QUOR_TEXT ("; setup settings unchanged.") },
   { 139, 1, kAttributeInformation, QUOR_TEXT ("Q0139"), QUOR_TEXT ("BMC firmware updated"), QUOR_TEXT (".") },
 };
 UINTN mCatalogueCount = ARRAY_SIZE (mCatalogue);
@@ -79,22 +71,14 @@ VOID ForwardToSel (UINT32 MessageType, UINT32 MessageNumber, UINT8 MessageAttrib
                                         MessageAttribute };
   UINT8      Response[3]            = { 0xFF, 0x00, 0x00 };
   UINT32     ResponseSize           = sizeof (Response);
-  EFI_STATUS Status                 = Ipmi->IpmiSubmitCommand (Ipmi,
-                                               IPMI_NETFN_STORAGE,
-                                               IPMI_STORAGE_ADD_SEL_ENTRY,
-                                               Record,
-                                               sizeof (Record),
-                                               Response,
-                                               &ResponseSize);
+  EFI_STATUS Status = Ipmi->IpmiSubmitCommand (Ipmi, IPMI_NETFN_STORAGE, IPMI_STORAGE_ADD_SEL_ENTRY, Record,
+                                               sizeof (Record), Response, &ResponseSize);
   if (EFI_ERROR (Status) || (ResponseSize < 1) || (Response[0] != 0x00)) {
-    TestBedLog ("POSTMSG sel number=%u failed status=%r cc=0x%02x",
-                MessageNumber,
-                Status,
+    TestBedLog ("POSTMSG sel number=%u failed status=%r cc=0x%02x", MessageNumber, Status,
                 (ResponseSize >= 1) ? (UINT32)Response[0] : 0xFFu);
     return;
   }
-  TestBedLog ("POSTMSG sel number=%u record=%u",
-              MessageNumber,
+  TestBedLog ("POSTMSG sel number=%u record=%u", MessageNumber,
               (ResponseSize >= 3) ? (UINT32)(Response[1] | (Response[2] << 8)) : 0u);
 }
 
@@ -123,12 +107,8 @@ EFI_STATUS EFIAPI RegisterMessage (IN UINT32  MessageType,
     return EFI_INVALID_PARAMETER;
   }
   TestBedPrint (QUOR_TEXT ("POST message %s\r\n"), Message);
-  TestBedLog ("POSTMSG register number=%u type=%u id=%s attribute=%u text=%s",
-              MessageNumber,
-              MessageType,
-              MessageId,
-              (UINT32)MessageAttribute,
-              Message);
+  TestBedLog ("POSTMSG register number=%u type=%u id=%s attribute=%u text=%s", MessageNumber, MessageType, MessageId,
+              (UINT32)MessageAttribute, Message);
 
   ForwardToSel (MessageType, MessageNumber, MessageAttribute);
 
@@ -143,11 +123,8 @@ EFI_STATUS EFIAPI RegisterMessage (IN UINT32  MessageType,
     mLog[0] = 0;
   }
   StrCatS (mLog, kLogCharacters, Entry);
-  return gRT->SetVariable (QUOR_TEXT ("PostMessageLog"),
-                           &gQuorTestBedVariableGuid,
-                           EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
-                           StrSize (mLog),
-                           mLog);
+  return gRT->SetVariable (QUOR_TEXT ("PostMessageLog"), &gQuorTestBedVariableGuid,
+                           EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, StrSize (mLog), mLog);
 }
 
 EFI_STATUS EFIAPI GetMessageTable (OUT POST_MESSAGE_ENTRY **Table, OUT UINTN *Count)

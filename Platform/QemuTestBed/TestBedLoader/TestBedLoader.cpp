@@ -41,11 +41,9 @@ UINT32 CountBoot (VOID)
     Count = 0;
   }
   Count++;
-  Status = gRT->SetVariable (QUOR_TEXT (BOOT_COUNT_VARIABLE_NAME),
-                             &gQuorTestBedVariableGuid,
+  Status = gRT->SetVariable (QUOR_TEXT (BOOT_COUNT_VARIABLE_NAME), &gQuorTestBedVariableGuid,
                              EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
-                             sizeof (Count),
-                             &Count);
+                             sizeof (Count), &Count);
   if (EFI_ERROR (Status)) {
     TestBedResult ("TESTBED boot-counter status=%r\n", Status);
   }
@@ -124,12 +122,8 @@ BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
     UINTN      ArgCount = IsLoad ? 0 : Line->WordCount - 2;
     BOOLEAN    LoadFailed;
     EFI_STATUS Status = StepStartImage (Device, Line->Words[1], &Line->Words[2], ArgCount, Flags, &LoadFailed);
-    TestBedResult ("TESTBED %a %a%a status=%r%a us=%ld\n",
-                   Command,
-                   Line->Words[1],
-                   Conflict ? " debugmask-conflict" : "",
-                   Status,
-                   LoadFailed ? " (not loaded)" : "",
+    TestBedResult ("TESTBED %a %a%a status=%r%a us=%ld\n", Command, Line->Words[1],
+                   Conflict ? " debugmask-conflict" : "", Status, LoadFailed ? " (not loaded)" : "",
                    TestBedMicrosecondsSince (Start));
     return TRUE;
   }
@@ -160,9 +154,7 @@ BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
       StepReadUartDivisor (kUartBases[Index], &Divisors[Index], &LineControls[Index]);
     }
     for (UINTN Index = 0; Index < ARRAY_SIZE (kUartBases); Index++) {
-      TestBedResult ("TESTBED uart 0x%x divisor=%d lcr=0x%02x\n",
-                     (UINT32)kUartBases[Index],
-                     (UINT32)Divisors[Index],
+      TestBedResult ("TESTBED uart 0x%x divisor=%d lcr=0x%02x\n", (UINT32)kUartBases[Index], (UINT32)Divisors[Index],
                      (UINT32)LineControls[Index]);
     }
     return TRUE;

@@ -134,11 +134,8 @@ TEST_F (WrappedTextTest, ConsolePrintCutsTheFormattedTextAt255Characters)
   std::u16string Long = Widen (Repeat ('a', 100) + Repeat ('b', 100) + Repeat ('c', 100));
   EXPECT_EQ (ConsolePrint (Char16 (u"%s"), Long.c_str ()), 4u);
   std::string Kept = Narrow (Long.substr (0, 255));
-  EXPECT_EQ (Platform.ConOut.AsciiCalls (),
-             (Lines{ Kept.substr (0, 79) + "\r\n",
-                     Kept.substr (79, 79) + "\r\n",
-                     Kept.substr (158, 79) + "\r\n",
-                     Kept.substr (237) }));
+  EXPECT_EQ (Platform.ConOut.AsciiCalls (), (Lines{ Kept.substr (0, 79) + "\r\n", Kept.substr (79, 79) + "\r\n",
+                                                    Kept.substr (158, 79) + "\r\n", Kept.substr (237) }));
 }
 
 }

@@ -74,101 +74,63 @@ INSTANTIATE_TEST_SUITE_P (
   Sources,
   DebugLevelSourceTest,
   ::testing::Values (
-    SourceCase{ "PresetLevelBeforeHob",
-                0x40,
-                0,
-                [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0x80000000)); },
-                0x40,
+    SourceCase{ "PresetLevelBeforeHob", 0x40, 0,
+                [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0x80000000)); }, 0x40,
                 false },
-    SourceCase{ "Hob",
-                0,
-                0,
-                [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0x80000000)); },
-                0x80000000,
+    SourceCase{ "Hob", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0x80000000)); },
+                0x80000000, false },
+    SourceCase{ "HobOfZero", 0, 0, [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0)); }, 0,
                 false },
-    SourceCase{ "HobOfZero",
-                0,
-                0,
-                [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.DebugLevel (0)); },
-                0,
-                false },
-    SourceCase{ "OtherGuidSkippedFirstDebugHobWins",
-                0,
-                0,
+    SourceCase{ "OtherGuidSkippedFirstDebugHobWins", 0, 0,
                 [] (DebugLevelSourceTest &T, HobListBuilder &H) {
                   T.UseList (H.Raw (EFI_HOB_TYPE_HANDOFF, 56)
                                .Guid (kOtherGuid, Bytes (8, 0x11))
                                .DebugLevel (0x40)
                                .DebugLevel (0x80000000));
                 },
-                0x40,
-                false },
-    SourceCase{ "HobListWithoutDebugHob",
-                0,
-                0,
+                0x40, false },
+    SourceCase{ "HobListWithoutDebugHob", 0, 0,
                 [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Guid (kOtherGuid, Bytes (8, 0x11))); },
-                0x80000000,
-                true },
-    SourceCase{ "HobListNotFirstEntry",
-                0,
-                0,
+                0x80000000, true },
+    SourceCase{ "HobListNotFirstEntry", 0, 0,
                 [] (DebugLevelSourceTest &T, HobListBuilder &H) {
                   H.DebugLevel (0x40).End ();
                   T.UseEntries ({ { kOtherGuid, nullptr }, H.Entry () });
                 },
-                0x40,
-                false },
-    SourceCase{ "NoHobListEntry",
-                0,
-                0x8000000000000040ULL,
+                0x40, false },
+    SourceCase{ "NoHobListEntry", 0, 0x8000000000000040ULL,
                 [] (DebugLevelSourceTest &T, HobListBuilder &H) {
                   T.UseEntries ({ { kOtherGuid, nullptr } });
                 },
-                0x80000000,
-                true },
-    SourceCase{ "NullHobList",
-                0,
-                0,
+                0x80000000, true },
+    SourceCase{ "NullHobList", 0, 0,
                 [] (DebugLevelSourceTest &T, HobListBuilder &H) {
                   T.UseEntries ({ { gEfiHobListGuid, nullptr } });
                 },
-                0x80000000,
-                true },
+                0x80000000, true },
     SourceCase{ "NoConfigurationTableValidWord", 0, 0x80000000FFFF0040ULL, nullptr, 0xFFFF0040, false },
     SourceCase{ "NoConfigurationTableInvalidWord", 0, 0x0000000000000040ULL, nullptr, 0x80000000, true },
     // A HOB shorter than its header ends the walk instead of looping on it.
-    SourceCase{ "ZeroLengthHobEndsWalk",
-                0,
-                0,
+    SourceCase{ "ZeroLengthHobEndsWalk", 0, 0,
                 [] (DebugLevelSourceTest &T, HobListBuilder &H) {
                   T.UseList (H.Raw (EFI_HOB_TYPE_HANDOFF, 0).DebugLevel (0x40));
                 },
-                0x80000000,
-                true },
-    SourceCase{ "ShortHobEndsWalk",
-                0,
-                0,
+                0x80000000, true },
+    SourceCase{ "ShortHobEndsWalk", 0, 0,
                 [] (DebugLevelSourceTest &T, HobListBuilder &H) {
                   T.UseList (H.Guid (kOtherGuid, {}).Raw (EFI_HOB_TYPE_GUID_EXTENSION, 4).DebugLevel (0x40));
                 },
-                0x80000000,
-                true },
+                0x80000000, true },
     // A debug-level HOB with no room for the level (header and name only) is passed
     // over: the level is not taken from the bytes of the HOB after it.
-    SourceCase{ "DebugHobWithoutLevelSkipped",
-                0,
-                0,
+    SourceCase{ "DebugHobWithoutLevelSkipped", 0, 0,
                 [] (DebugLevelSourceTest &T, HobListBuilder &H) {
                   T.UseList (H.Guid (gEfiGenericVariableGuid, {}).DebugLevel (0x40));
                 },
-                0x40,
-                false },
-    SourceCase{ "DebugHobWithoutLevelBeforeEnd",
-                0,
-                0,
+                0x40, false },
+    SourceCase{ "DebugHobWithoutLevelBeforeEnd", 0, 0,
                 [] (DebugLevelSourceTest &T, HobListBuilder &H) { T.UseList (H.Guid (gEfiGenericVariableGuid, {})); },
-                0x80000000,
-                true }),
+                0x80000000, true }),
   [] (const ::testing::TestParamInfo<SourceCase> &Info) { return std::string (Info.param.Name); });
 
 struct CmosCase {

@@ -340,11 +340,8 @@ TEST_F (DebugLibTest, CodeAndClearMemoryFollowTheirMaskBits)
     BOOLEAN Code;
     BOOLEAN ClearMemory;
   };
-  for (const Case &Row : { Case{ 0x1F, TRUE, TRUE },
-                           Case{ 0x04, TRUE, FALSE },
-                           Case{ 0x08, FALSE, TRUE },
-                           Case{ 0x13, FALSE, FALSE },
-                           Case{ 0xF3, FALSE, FALSE } }) {
+  for (const Case &Row : { Case{ 0x1F, TRUE, TRUE }, Case{ 0x04, TRUE, FALSE }, Case{ 0x08, FALSE, TRUE },
+                           Case{ 0x13, FALSE, FALSE }, Case{ 0xF3, FALSE, FALSE } }) {
     SCOPED_TRACE (Row.Mask);
     _gPcd_FixedAtBuild_PcdDebugPropertyMask = Row.Mask;
     EXPECT_EQ (DebugCodeEnabled (), Row.Code);

@@ -43,10 +43,7 @@ protected:
 
   // The debug level's module globals as the test started; Restore puts them back
   // between the cases of one test.
-  SavedState       DebugLevelGlobals{ mDebugLevel,
-                                mDebugLevelSettled,
-                                mDebugLevelSystemTable,
-                                mPresetDebugLevel,
+  SavedState       DebugLevelGlobals{ mDebugLevel, mDebugLevelSettled, mDebugLevelSystemTable, mPresetDebugLevel,
                                 mPresetDebugLevelWord };
   DiagnosticsBoard Board;
 };

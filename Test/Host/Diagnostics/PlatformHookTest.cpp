@@ -94,13 +94,13 @@ TEST_P (SidebandMaskTest, ChangesOnlyTheMaskedFields)
   EXPECT_EQ (Board.LpcDecode (), 0x340B1010u);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-  Registers,
-  SidebandMaskTest,
-  ::testing::Values (SidebandCase{ 0x00000000, 0x00001010, 0x00000000, 0x0000000B, 0x00000000 },
-                     SidebandCase{ 0xFFFFFFFF, 0xFFFFFC98, 0xFFFFFFFF, 0xFFFFFFFB, 0xFFFFFFFF },
-                     SidebandCase{ 0x00008367, 0x00009010, 0x00003404, 0x0000340B, 0xDEADBEEF },
-                     SidebandCase{ 0x00001010, 0x00001010, 0x0000000B, 0x0000000B, 0x340B1010 }));
+INSTANTIATE_TEST_SUITE_P (Registers,
+                          SidebandMaskTest,
+                          ::testing::Values (SidebandCase{ 0x00000000, 0x00001010, 0x00000000, 0x0000000B, 0x00000000 },
+                                             SidebandCase{ 0xFFFFFFFF, 0xFFFFFC98, 0xFFFFFFFF, 0xFFFFFFFB, 0xFFFFFFFF },
+                                             SidebandCase{ 0x00008367, 0x00009010, 0x00003404, 0x0000340B, 0xDEADBEEF },
+                                             SidebandCase{ 0x00001010, 0x00001010, 0x0000000B, 0x0000000B,
+                                                           0x340B1010 }));
 
 struct ActivationCase {
   UINT8 DeviceThree, DeviceTwo;

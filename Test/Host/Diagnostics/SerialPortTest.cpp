@@ -213,9 +213,8 @@ TEST_F (SerialPortTest, ReprogrammingWaitsForTheTransmitterToDrain)
   SerialPortInitialize ();
 
   for (Uart16550 *Uart : { &Board.UartA, &Board.UartB }) {
-    auto It = std::find_if (Uart->Writes.begin (), Uart->Writes.end (), [] (auto &W) {
-      return W.Offset == 3 && W.Value == 0x80;
-    });
+    auto It = std::find_if (Uart->Writes.begin (), Uart->Writes.end (),
+                            [] (auto &W) { return W.Offset == 3 && W.Value == 0x80; });
     ASSERT_NE (It, Uart->Writes.end ());
     EXPECT_GE (It->TimeNs, Uart->Transmitted.back ().DoneNs);
     EXPECT_EQ (Uart->Text (), "pending bytes");

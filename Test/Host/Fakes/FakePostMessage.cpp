@@ -67,16 +67,8 @@ EFI_STATUS EFIAPI FakePostMessage::RegisterMessage (UINT32  MessageType,
 {
   FakePostMessage *Self = Current;
   SimPool         &Pool = SimBootServices::Current->Pool;
-  Self->Registered.push_back ({ MessageType,
-                                MessageNumber,
-                                MessageId,
-                                Message,
-                                U16 (MessageId),
-                                U16 (Message),
-                                Reserved1,
-                                Reserved2,
-                                MessageAttribute,
-                                Pool.SizeOf (MessageId),
+  Self->Registered.push_back ({ MessageType, MessageNumber, MessageId, Message, U16 (MessageId), U16 (Message),
+                                Reserved1, Reserved2, MessageAttribute, Pool.SizeOf (MessageId),
                                 Pool.SizeOf (Message) });
   if (Self->Log != nullptr) {
     Self->Log->push_back ("RegisterMessage " + std::to_string (MessageNumber));

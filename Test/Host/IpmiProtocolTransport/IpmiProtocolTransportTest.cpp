@@ -94,15 +94,10 @@ protected:
   Outcome Send (QUOR_IPMI_TRANSPORT_PROTOCOL *Transport, UINT8 Lun, Bytes Request, UINT8 Offered)
   {
     Bytes      Buffer (Offered, 0);
-    UINT8      Size   = Offered;
-    EFI_STATUS Status = Transport->SendIpmiCommand (Transport,
-                                                    0x30,
-                                                    Lun,
-                                                    0xA9,
-                                                    Request.empty () ? nullptr : Request.data (),
-                                                    (UINT8)Request.size (),
-                                                    Buffer.data (),
-                                                    &Size);
+    UINT8      Size = Offered;
+    EFI_STATUS Status =
+      Transport->SendIpmiCommand (Transport, 0x30, Lun, 0xA9, Request.empty () ? nullptr : Request.data (),
+                                  (UINT8)Request.size (), Buffer.data (), &Size);
     return { Status, Buffer, Size };
   }
 

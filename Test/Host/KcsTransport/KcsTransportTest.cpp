@@ -89,14 +89,10 @@ protected:
   {
     constexpr UINT8 kUntouched = 0xEE;
     Bytes           Buffer ((UINTN)Offered + 1, kUntouched);
-    UINT32          Size   = Offered;
-    EFI_STATUS      Status = Transport->IpmiSubmitCommand (Transport,
-                                                      NetFn,
-                                                      Command,
-                                                      Request.empty () ? nullptr : Request.data (),
-                                                      (UINT32)Request.size (),
-                                                      Buffer.data (),
-                                                      &Size);
+    UINT32          Size = Offered;
+    EFI_STATUS      Status =
+      Transport->IpmiSubmitCommand (Transport, NetFn, Command, Request.empty () ? nullptr : Request.data (),
+                                    (UINT32)Request.size (), Buffer.data (), &Size);
     EXPECT_EQ (Buffer[Offered], kUntouched) << "written beyond the offered size";
     EXPECT_LE (Size, Offered);
     return { Status, Bytes (Buffer.begin (), Buffer.begin () + (Size <= Offered ? Size : Offered)) };
@@ -123,12 +119,8 @@ protected:
         continue;
       }
       char Item[8];
-      std::snprintf (Item,
-                     sizeof (Item),
-                     "%s%c%02X",
-                     Text.empty () ? "" : " ",
-                     Access.Address == KcsBmc::kStatusPort ? 'C' : 'D',
-                     (unsigned)Access.Value);
+      std::snprintf (Item, sizeof (Item), "%s%c%02X", Text.empty () ? "" : " ",
+                     Access.Address == KcsBmc::kStatusPort ? 'C' : 'D', (unsigned)Access.Value);
       Text += Item;
     }
     return Text;
@@ -186,9 +178,8 @@ class KcsTableTest : public KcsTransportTest, public ::testing::WithParamInterfa
 };
 
 #define KCS_TABLE(Fixture, Rows)                                                                                       \
-  INSTANTIATE_TEST_SUITE_P (Rows, Fixture, ::testing::ValuesIn (Rows), [] (const auto &Info) {                         \
-    return RowName (Info.param.Name);                                                                                  \
-  })
+  INSTANTIATE_TEST_SUITE_P (Rows, Fixture, ::testing::ValuesIn (Rows),                                                 \
+                            [] (const auto &Info) { return RowName (Info.param.Name); })
 
 TEST_F (KcsTransportTest, RequestWrittenInOrderAndResponseReadWithReadHandshakes)
 {
@@ -241,10 +232,7 @@ TEST_F (KcsTransportTest, ResponseReachesTheCallerCutCheckedAndCompletionCoded)
       4,
       EFI_SUCCESS,
       { 0x00, 1, 2, 3 } },
-    { "largest response",
-      [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (254)); },
-      255,
-      EFI_SUCCESS,
+    { "largest response", [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (254)); }, 255, EFI_SUCCESS,
       Largest },
     { "cut to the offered size",
       [&] (const Bytes &R) { return KcsBmc::Reply (R, 0x00, Data (5)); },
@@ -352,30 +340,15 @@ constexpr UINT64 kBetweenWaitsUs = 1000;
 
 const std::vector<TimeoutCase> kTimeoutCases = {
   // One byte wait, then three error-exit tries that cannot start.
-  { "hung from WRITE_START", [] (KcsBmc &B) { B.HangIn = 1; }, EFI_TIMEOUT, 4 * kByteUs, 4 * kByteUs, 0, 0 },
+  { "hung from WRITE_START", [] (KcsBmc &B) { B.HangIn    = 1; }, EFI_TIMEOUT, 4 * kByteUs, 4 * kByteUs, 0, 0 },
   // The response wait, then three error-exit tries; no retry after a failed exit.
-  { "no answer to the request",
-    [] (KcsBmc &B) { B.HangIn                = 6; },
-    EFI_TIMEOUT,
-    kResponseUs + 3 * kByteUs,
-    kResponseUs + 3 * kByteUs,
-    0,
-    0 },
-  { "stops in the middle of the response",
-    [] (KcsBmc &B) { B.HangIn                = 8; },
-    EFI_TIMEOUT,
-    4 * kByteUs,
-    4 * kByteUs,
-    1,
+  { "no answer to the request", [] (KcsBmc &B) { B.HangIn= 6; }, EFI_TIMEOUT, kResponseUs + 3 * kByteUs,
+    kResponseUs + 3 * kByteUs, 0, 0 },
+  { "stops in the middle of the response", [] (KcsBmc &B) { B.HangIn= 8; }, EFI_TIMEOUT, 4 * kByteUs, 4 * kByteUs, 1,
     0 },
   // The BMC took the request and never answered: the error exit brings the interface
   // back, and the request is not sent again (the BMC may still carry it out).
-  { "response never presented",
-    [] (KcsBmc &B) { B.WithholdResponse      = true; },
-    EFI_TIMEOUT,
-    kResponseUs,
-    kResponseUs,
-    1,
+  { "response never presented", [] (KcsBmc &B) { B.WithholdResponse= true; }, EFI_TIMEOUT, kResponseUs, kResponseUs, 1,
     1 },
   // IBF set before the transfer begins: nothing is written; the error exit cannot
   // start either.
@@ -388,41 +361,24 @@ const std::vector<TimeoutCase> kTimeoutCases = {
       B.ResponseDelayNs                      = (kBudgetUs - kByteUs) * 3 / 4 * kNsPerUs;
       B.ErrorIn                              = 8;
     },
-    EFI_TIMEOUT,
-    kBudgetUs,
-    kBudgetUs,
-    2,
-    1 },
+    EFI_TIMEOUT, kBudgetUs, kBudgetUs, 2, 1 },
   // Every byte just inside its own bound: the transaction budget ends it.
   { "budget spent byte by byte",
     [] (KcsBmc &B) {
       B.ByteDelayNs                          = (kByteUs - kByteUs / 10) * kNsPerUs;
       B.Responder                            = AnswerWith200Bytes;
     },
-    EFI_TIMEOUT,
-    kBudgetUs,
-    kBudgetUs,
-    1,
-    kAnyCount },
+    EFI_TIMEOUT, kBudgetUs, kBudgetUs, 1, kAnyCount },
   // A BMC that takes seconds for a command (one that writes its storage) is waited
   // for: the answer is not lost to a time-out after the BMC carried the command out.
-  { "answer after 4.5 s",
-    [] (KcsBmc &B) { B.ResponseDelayNs       = 4500000 * kNsPerUs; },
-    EFI_SUCCESS,
-    4500000,
-    4500000 + 4 * kByteUs,
-    1,
-    0 },
+  { "answer after 4.5 s", [] (KcsBmc &B) { B.ResponseDelayNs= 4500000 * kNsPerUs; }, EFI_SUCCESS, 4500000,
+    4500000 + 4 * kByteUs, 1, 0 },
   { "slow within every bound",
     [] (KcsBmc &B) {
       B.ResponseDelayNs                      = (kResponseUs - kResponseUs / 10) * kNsPerUs;
       B.ByteDelayNs                          = (kByteUs - kByteUs / 10) * kNsPerUs;
     },
-    EFI_SUCCESS,
-    0,
-    kResponseUs + 4 * kByteUs,
-    1,
-    0 },
+    EFI_SUCCESS, 0, kResponseUs + 4 * kByteUs, 1, 0 },
 };
 
 using KcsTimeoutTest = KcsTableTest<TimeoutCase>;
@@ -476,59 +432,25 @@ void PrintTo (const ErrorCase &Row, std::ostream *Out)
 #define KCS_READS   "D68 D68 D68 D68"
 
 const std::vector<ErrorCase> kErrorCases = {
-  { "at WRITE_START",
-    [] (KcsBmc &B) { B.ErrorIn = 1; },
-    EFI_SUCCESS,
-    1,
-    1,
-    "C61 " KCS_EXIT " " KCS_REQUEST " " KCS_READS,
-    0x02 },
-  { "in the middle of the request",
-    [] (KcsBmc &B) { B.ErrorIn           = 3; },
-    EFI_SUCCESS,
-    1,
-    1,
-    "C61 DC0 DA9 " KCS_EXIT " " KCS_REQUEST " " KCS_READS,
-    0x02 },
-  { "at WRITE_END",
-    [] (KcsBmc &B) { B.ErrorIn           = 5; },
-    EFI_SUCCESS,
-    1,
-    1,
-    "C61 DC0 DA9 D01 C62 " KCS_EXIT " " KCS_REQUEST " " KCS_READS,
-    0x02 },
-  { "at the last request byte",
-    [] (KcsBmc &B) { B.ErrorIn           = 6; },
-    EFI_SUCCESS,
-    1,
-    1,
-    KCS_REQUEST " " KCS_EXIT " " KCS_REQUEST " " KCS_READS,
-    0x02 },
+  { "at WRITE_START", [] (KcsBmc &B) { B.ErrorIn                = 1; }, EFI_SUCCESS, 1, 1,
+    "C61 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
+  { "in the middle of the request", [] (KcsBmc &B) { B.ErrorIn= 3; }, EFI_SUCCESS, 1, 1,
+    "C61 DC0 DA9 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
+  { "at WRITE_END", [] (KcsBmc &B) { B.ErrorIn= 5; }, EFI_SUCCESS, 1, 1,
+    "C61 DC0 DA9 D01 C62 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
+  { "at the last request byte", [] (KcsBmc &B) { B.ErrorIn= 6; }, EFI_SUCCESS, 1, 1,
+    KCS_REQUEST " " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
   // The BMC has executed the command before it failed; the retry executes it again.
-  { "in the middle of the response",
-    [] (KcsBmc &B) { B.ErrorIn           = 8; },
-    EFI_SUCCESS,
-    1,
-    2,
-    KCS_REQUEST " D68 D68 " KCS_EXIT " " KCS_REQUEST " " KCS_READS,
-    0x02 },
-  { "left by an earlier failure",
-    [] (KcsBmc &B) { B.EnterError (KcsBmc::kLengthError); },
-    EFI_SUCCESS,
-    1,
-    1,
-    "C61 " KCS_EXIT " " KCS_REQUEST " " KCS_READS,
-    KcsBmc::kLengthError },
+  { "in the middle of the response", [] (KcsBmc &B) { B.ErrorIn= 8; }, EFI_SUCCESS, 1, 2,
+    KCS_REQUEST " D68 D68 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, 0x02 },
+  { "left by an earlier failure", [] (KcsBmc &B) { B.EnterError (KcsBmc::kLengthError); }, EFI_SUCCESS, 1, 1,
+    "C61 " KCS_EXIT " " KCS_REQUEST " " KCS_READS, KcsBmc::kLengthError },
   { "error exit does not recover",
     [] (KcsBmc &B) {
       B.ErrorIn                          = 1;
       B.AbortRecovers                    = false;
     },
-    EFI_DEVICE_ERROR,
-    3,
-    0,
-    "C61 C60 D00 C60 D00 C60 D00",
-    0 },
+    EFI_DEVICE_ERROR, 3, 0, "C61 C60 D00 C60 D00 C60 D00", 0 },
 };
 
 using KcsErrorStateTest = KcsTableTest<ErrorCase>;
@@ -580,48 +502,26 @@ void PrintTo (const LoadCase &Row, std::ostream *Out)
 }
 
 const std::vector<LoadCase> kLoadCases = {
-  { "no interface",
-    [] (KcsBmc &B) { B.Absent = true; },
-    EFI_UNSUPPORTED,
-    false,
-    false,
+  { "no interface", [] (KcsBmc &B) { B.Absent   = true; }, EFI_UNSUPPORTED, false, false,
     "KCS no interface at I/O 0xCA2/0xCA3 (status reads 0xFF): transport not installed\n" },
-  { "BMC answers",
-    [] (KcsBmc &B) { B.Responder       = AnswerDeviceId; },
-    EFI_SUCCESS,
-    true,
-    true,
+  { "BMC answers", [] (KcsBmc &B) { B.Responder= AnswerDeviceId; }, EFI_SUCCESS, true, true,
     "KCS BMC device-id=0x20 revision=1 firmware=1.23 ipmi=2.0 manufacturer=0x000157 product=0x1234\n" },
   { "interface left in its error state",
     [] (KcsBmc &B) {
       B.Responder                      = AnswerDeviceId;
       B.EnterError (KcsBmc::kAbortedByCommand);
     },
-    EFI_SUCCESS,
-    true,
-    true,
-    "KCS transport installed status=Success bmc=present" },
-  { "BMC initializing",
-    [] (KcsBmc &B) { B.Responder       = [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); }; },
-    EFI_SUCCESS,
-    true,
-    false,
-    "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2\n" },
+    EFI_SUCCESS, true, true, "KCS transport installed status=Success bmc=present" },
+  { "BMC initializing", [] (KcsBmc &B) { B.Responder= [] (const Bytes &R) { return KcsBmc::Reply (R, 0xD2); }; },
+    EFI_SUCCESS, true, false, "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2\n" },
   // Get Device ID is two bytes: its fourth host write is the last byte.
-  { "no answer",
-    [] (KcsBmc &B) { B.HangIn          = 4; },
-    EFI_SUCCESS,
-    true,
-    false,
+  { "no answer", [] (KcsBmc &B) { B.HangIn= 4; }, EFI_SUCCESS, true, false,
     "KCS BMC does not answer Get Device ID: status=Time out cc=0x00\n" },
   { "Get Device ID too short",
     [] (KcsBmc &B) { B.Responder       = [] (const Bytes &R) {
                        return KcsBmc::Reply (R, 0x00, { 0x20, 0x81 });
                      }; },
-    EFI_SUCCESS,
-    true,
-    false,
-    "KCS transport installed status=Success bmc=absent" },
+    EFI_SUCCESS, true, false, "KCS transport installed status=Success bmc=absent" },
 };
 
 using KcsLoadTest = KcsTableTest<LoadCase>;
@@ -888,13 +788,8 @@ TEST_F (KcsTransportTest, InvalidParametersAreRefusedWithoutTouchingTheInterface
   for (const Case &Row : Cases) {
     SCOPED_TRACE (Row.Name);
     UINT32 Size = sizeof (Response);
-    EXPECT_EQ (Transport->IpmiSubmitCommand (Transport,
-                                             Row.NetFn,
-                                             0x01,
-                                             Row.RequestData,
-                                             Row.RequestSize,
-                                             Row.ResponseData,
-                                             Row.SizeGiven ? &Size : nullptr),
+    EXPECT_EQ (Transport->IpmiSubmitCommand (Transport, Row.NetFn, 0x01, Row.RequestData, Row.RequestSize,
+                                             Row.ResponseData, Row.SizeGiven ? &Size : nullptr),
                EFI_INVALID_PARAMETER);
   }
   EXPECT_EQ (KcsAccesses (), 0u);

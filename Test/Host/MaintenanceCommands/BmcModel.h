@@ -78,12 +78,8 @@ public:
       if (Frame.NetFn == 0x30 && Frame.Command == 0xA9) {
         std::snprintf (Text, sizeof (Text), "flag %02X", Frame.Request.at (0));
       } else if (Frame.NetFn == 0x0A && Frame.Request.size () == 4) {
-        std::snprintf (Text,
-                       sizeof (Text),
-                       "%s %X %02X",
-                       Frame.Command == 0x11 ? "read" : "write",
-                       Frame.Request[1] | (Frame.Request[2] << 8),
-                       Frame.Request[3]);
+        std::snprintf (Text, sizeof (Text), "%s %X %02X", Frame.Command == 0x11 ? "read" : "write",
+                       Frame.Request[1] | (Frame.Request[2] << 8), Frame.Request[3]);
       } else {
         std::snprintf (Text, sizeof (Text), "OEM %02X", Frame.Command);
       }

@@ -72,11 +72,11 @@ TEST_P (Compositions, RegisterTheComposedTextAndFreeOnlyTransientOnes)
 INSTANTIATE_TEST_SUITE_P (
   Records,
   Compositions,
-  ::testing::Values (
-    ComposeCase{ "TransientWithoutSuffix", 5, u"A1", u"Ready", u"", "A1: Ready" },
-    ComposeCase{ "TransientWithSuffix", 5, u"0137", u"Defaults loaded", u" (BMC)", "0137: Defaults loaded (BMC)" },
-    ComposeCase{ "KeptByTheProtocol", 1, u"A1", u"Ready", u"", "A1: Ready" },
-    ComposeCase{ "LongestIdentifier", 5, u"ABCDEFGH", u"Text", u".", "ABCDEFGH: Text." }),
+  ::testing::Values (ComposeCase{ "TransientWithoutSuffix", 5, u"A1", u"Ready", u"", "A1: Ready" },
+                     ComposeCase{ "TransientWithSuffix", 5, u"0137", u"Defaults loaded", u" (BMC)",
+                                  "0137: Defaults loaded (BMC)" },
+                     ComposeCase{ "KeptByTheProtocol", 1, u"A1", u"Ready", u"", "A1: Ready" },
+                     ComposeCase{ "LongestIdentifier", 5, u"ABCDEFGH", u"Text", u".", "ABCDEFGH: Text." }),
   [] (const ::testing::TestParamInfo<ComposeCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (PostMessageTest, OnlyTheFirstRecordWithTheNumberIsRegistered)
@@ -109,8 +109,7 @@ TEST_F (PostMessageTest, ProtocolAndCatalogueFailuresAreReturned)
   EXPECT_EQ (RegisterPostMessage (137), EFI_DEVICE_ERROR);
   EXPECT_EQ (Post.GetTableCalls, 1u);
 
-  Platform.Boot.Uninstall (Platform.Boot.HandlesWith (gPostMessageProtocolGuid)[0],
-                           gPostMessageProtocolGuid,
+  Platform.Boot.Uninstall (Platform.Boot.HandlesWith (gPostMessageProtocolGuid)[0], gPostMessageProtocolGuid,
                            Post.Protocol ());
   EXPECT_EQ (RegisterPostMessage (137), EFI_NOT_FOUND);
   EXPECT_EQ (Post.GetTableCalls, 1u) << "no catalogue without the protocol";

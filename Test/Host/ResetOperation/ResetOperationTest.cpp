@@ -96,14 +96,8 @@ TEST_F (ResetOperationTest, OemIdDefaultsOnlySkipTheSettingsStep)
   Outcome Result = CallReset (Publish ());
   EXPECT_TRUE (Result.Reset);
   EXPECT_EQ (Log,
-             (Texts{ "BMC read flag",
-                     "BMC clear flag",
-                     "BMC read flag",
-                     "ApplyOemIdDefaults",
-                     "GetMessageTable",
-                     "RegisterMessage 137",
-                     "ReadSettingsVariable BmcSupportLevel",
-                     "Stall 2000000 after 2 lines" }));
+             (Texts{ "BMC read flag", "BMC clear flag", "BMC read flag", "ApplyOemIdDefaults", "GetMessageTable",
+                     "RegisterMessage 137", "ReadSettingsVariable BmcSupportLevel", "Stall 2000000 after 2 lines" }));
   EXPECT_FALSE (Settings.Has (u"ApplyBootOrderDefaults"));
   EXPECT_EQ (Platform.ConOut.AsciiCalls (), kRebootNotice);
   EXPECT_EQ (Platform.Runtime.Resets.size (), 1u);
@@ -198,25 +192,15 @@ TEST_P (FlagReadFailures, ArePrintedAndNothingIsDone)
 INSTANTIATE_TEST_SUITE_P (
   Answers,
   FlagReadFailures,
-  ::testing::Values (ReadFailureCase{ "TransportError",
-                                      EFI_DEVICE_ERROR,
-                                      3,
+  ::testing::Values (ReadFailureCase{ "TransportError", EFI_DEVICE_ERROR, 3,
                                       "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" },
-                     ReadFailureCase{ "NoByte",
-                                      EFI_SUCCESS,
-                                      0,
+                     ReadFailureCase{ "NoByte", EFI_SUCCESS, 0,
                                       "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" },
-                     ReadFailureCase{ "CompletionCodeOnly",
-                                      EFI_SUCCESS,
-                                      1,
+                     ReadFailureCase{ "CompletionCodeOnly", EFI_SUCCESS, 1,
                                       "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" },
-                     ReadFailureCase{ "NoFlagByte",
-                                      EFI_SUCCESS,
-                                      2,
+                     ReadFailureCase{ "NoFlagByte", EFI_SUCCESS, 2,
                                       "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" },
-                     ReadFailureCase{ "ShortUnderAWarning",
-                                      EFI_WARN_BUFFER_TOO_SMALL,
-                                      2,
+                     ReadFailureCase{ "ShortUnderAWarning", EFI_WARN_BUFFER_TOO_SMALL, 2,
                                       "ERROR: Could not read Varn 'Reset to Defaults' flag: Device Error.\r\n" }),
   [] (const ::testing::TestParamInfo<ReadFailureCase> &Info) { return std::string (Info.param.Name); });
 

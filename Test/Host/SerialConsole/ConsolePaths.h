@@ -87,8 +87,7 @@ inline Bytes Uart ()
 // The VT100 terminal type, a messaging vendor node.
 inline Bytes Vt100 ()
 {
-  return Node (MESSAGING_DEVICE_PATH,
-               MSG_VENDOR_DP,
+  return Node (MESSAGING_DEVICE_PATH, MSG_VENDOR_DP,
                { 0x65, 0x60, 0xA6, 0xDF, 0x19, 0xB4, 0xD3, 0x11, 0x9A, 0x2D, 0x00, 0x90, 0x27, 0x3F, 0xC1, 0x4D });
 }
 inline Bytes EndInstance ()

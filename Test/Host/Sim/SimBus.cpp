@@ -61,30 +61,26 @@ UINT32 SimBus::Access (BusAccessKind Kind, UINTN Address, UINTN Width, UINT32 Va
 
 UINT32 SimBus::IoRead (UINTN Port, UINTN Width)
 {
-  return Access (BusAccessKind::IoRead, Port, Width, 0, [&] (BusDevice &Device, UINT32 &Answer) {
-    return Device.IoRead (Port, Width, Answer);
-  });
+  return Access (BusAccessKind::IoRead, Port, Width, 0,
+                 [&] (BusDevice &Device, UINT32 &Answer) { return Device.IoRead (Port, Width, Answer); });
 }
 
 void SimBus::IoWrite (UINTN Port, UINTN Width, UINT32 Value)
 {
-  Access (BusAccessKind::IoWrite, Port, Width, Value, [&] (BusDevice &Device, UINT32 &Written) {
-    return Device.IoWrite (Port, Width, Written);
-  });
+  Access (BusAccessKind::IoWrite, Port, Width, Value,
+          [&] (BusDevice &Device, UINT32 &Written) { return Device.IoWrite (Port, Width, Written); });
 }
 
 UINT32 SimBus::MmioRead (UINTN Address, UINTN Width)
 {
-  return Access (BusAccessKind::MmioRead, Address, Width, 0, [&] (BusDevice &Device, UINT32 &Answer) {
-    return Device.MmioRead (Address, Width, Answer);
-  });
+  return Access (BusAccessKind::MmioRead, Address, Width, 0,
+                 [&] (BusDevice &Device, UINT32 &Answer) { return Device.MmioRead (Address, Width, Answer); });
 }
 
 void SimBus::MmioWrite (UINTN Address, UINTN Width, UINT32 Value)
 {
-  Access (BusAccessKind::MmioWrite, Address, Width, Value, [&] (BusDevice &Device, UINT32 &Written) {
-    return Device.MmioWrite (Address, Width, Written);
-  });
+  Access (BusAccessKind::MmioWrite, Address, Width, Value,
+          [&] (BusDevice &Device, UINT32 &Written) { return Device.MmioWrite (Address, Width, Written); });
 }
 
 std::vector<BusAccess> SimBus::AccessesTo (UINTN Address) const
