@@ -4,7 +4,11 @@
   thousand times longer than asked. A transfer of any request, and the error exit
   after a failed one, end with one of the transport's statuses, store no byte beyond
   the response buffer, and stay within the transaction's time budget; a successful
-  transfer wrote the request in order and nothing but READs after it.
+  transfer wrote the request in order and nothing but READs after it. In its other
+  mode the target loads the whole image on those ports (probe, IPMI_PROTOCOL) and
+  sends commands through the protocol it installed: each call ends with one of the
+  protocol's statuses, delivers no more than the buffer it was given, and takes at
+  most one transaction budget, a probe of a silent BMC included.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -17,7 +21,11 @@
 #include <memory>
 
 extern "C" {
+#include "IpmiKcsTransportDxeInternal.h"
+
 #include <Library/TestBedCommonLib.h>
+#include <Library/UefiDriverEntryPoint.h>
+#include <Protocol/IpmiProtocol.h>
 }
 
 namespace {
@@ -72,6 +80,50 @@ bool IsTransportStatus (EFI_STATUS Status)
   return Status == EFI_SUCCESS || Status == EFI_DEVICE_ERROR || Status == EFI_TIMEOUT || Status == EFI_NO_RESPONSE;
 }
 
+bool IsProtocolStatus (EFI_STATUS Status)
+{
+  return Status == EFI_SUCCESS || Status == EFI_BUFFER_TOO_SMALL || Status == EFI_DEVICE_ERROR ||
+         Status == EFI_TIMEOUT || Status == EFI_NOT_READY;
+}
+
+// The image loaded on the fuzzed ports, then up to three commands through its protocol.
+void LoadAndSend (FuzzInput &Input, SimPlatform &Platform, FuzzedKcsPorts &Ports, UINT64 Slowdown)
+{
+  mBmcAbsent         = FALSE;
+  mNextProbeUs       = 0;
+  mReprobeWaitUs     = KCS_REPROBE_FIRST_US;
+  mBusy              = FALSE;
+  EFI_STATUS Loaded  = _ModuleEntryPoint (Platform.ImageHandle (), Platform.SystemTable ());
+  auto       Handles = Platform.Boot.HandlesWith (gIpmiProtocolGuid);
+  FUZZ_CHECK (Loaded == EFI_SUCCESS || Loaded == EFI_UNSUPPORTED, "load %#llx", (unsigned long long)Loaded);
+  FUZZ_CHECK (Handles.size () == (Loaded == EFI_SUCCESS ? 1u : 0u), "%zu IPMI_PROTOCOL handles", Handles.size ());
+  if (Handles.empty ()) {
+    return;
+  }
+  IPMI_PROTOCOL *Ipmi = (IPMI_PROTOCOL *)Platform.Boot.Find (Handles[0], gIpmiProtocolGuid);
+  for (UINTN Call = Input.Byte () % 4; Call > 0 && !Input.Empty (); Call--) {
+    UINT8              NetFn    = Input.Byte () & 0x3F;
+    UINT8              Command  = Input.Byte ();
+    std::vector<UINT8> Request  = Input.Take (Input.Byte () % 8);
+    UINT32             Capacity = Input.Byte () % 24;
+    std::vector<UINT8> Buffer (Capacity + 1, 0xEE);
+    UINT32             Size = Capacity;
+    // Time passes between calls, so that a silent BMC is probed again.
+    Platform.Bus.Advance ((UINT64)Input.Word () * 1000000);
+    UINT64     StartNs = Platform.Bus.NowNs;
+    EFI_STATUS Status  = Ipmi->IpmiSubmitCommand (Ipmi, NetFn, Command, Request.empty () ? nullptr : Request.data (),
+                                                  (UINT32)Request.size (), Buffer.data (), &Size);
+    FUZZ_CHECK (IsProtocolStatus (Status), "submit status %#llx", (unsigned long long)Status);
+    FUZZ_CHECK (Size <= Capacity, "%u bytes delivered into %u", Size, Capacity);
+    FUZZ_CHECK (Buffer[Capacity] == 0xEE, "a byte written beyond the buffer");
+    UINT64 ElapsedUs = (Platform.Bus.NowNs - StartNs) / 1000;
+    UINT64 SlackUs   = 10 * Slowdown + Ports.StatusReads + 100;
+    FUZZ_CHECK (ElapsedUs <= KCS_TRANSACTION_BUDGET_US + SlackUs, "a call took %llu us, budget %u us",
+                (unsigned long long)ElapsedUs, KCS_TRANSACTION_BUDGET_US);
+  }
+  Platform.Boot.Uninstall (Handles[0], gIpmiProtocolGuid, Ipmi);
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
@@ -92,6 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   Platform.Boot.OnStall = [&Platform, Slowdown] (UINTN Microseconds) {
     Platform.Bus.Advance ((UINT64)Microseconds * 1000 * Slowdown);
   };
+
+  if ((Mode & 0x40) != 0) {
+    LoadAndSend (Input, Platform, Ports, Slowdown);
+    Platform.Bus.Detach (&Ports);
+    CheckPlatformClean (Platform);
+    return 0;
+  }
 
   std::unique_ptr<UINT8[]> Response (new UINT8[Capacity == 0 ? 1 : Capacity]);
   UINT64                   StartNs = Platform.Bus.NowNs;
