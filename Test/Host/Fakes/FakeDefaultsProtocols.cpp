@@ -5,6 +5,10 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <Library/DevicePathLib.h>
+}
+
 namespace {
 
 // The services in the other slots of the OEM-ID record are never called by the driver.
@@ -14,26 +18,20 @@ EFI_STATUS EFIAPI UnexpectedOemIdService ()
   return EFI_UNSUPPORTED;
 }
 
-// Copies a device path through its end-of-entire-path node; gives up on a malformed node.
+// Copies a device path through its end-of-entire-path node (MdePkg's size of a valid
+// path); a malformed path fails the test.
 std::vector<UINT8> DevicePathBytes (const EFI_DEVICE_PATH_PROTOCOL *Path)
 {
-  std::vector<UINT8> Bytes;
   if (Path == nullptr) {
-    return Bytes;
+    return {};
   }
-  const UINT8 *Node = reinterpret_cast<const UINT8 *> (Path);
-  for (;;) {
-    UINTN Length = (UINTN)Node[2] | ((UINTN)Node[3] << 8);
-    if (Length < sizeof (EFI_DEVICE_PATH_PROTOCOL) || Bytes.size () + Length > 1024) {
-      ADD_FAILURE () << "malformed device path node";
-      return Bytes;
-    }
-    Bytes.insert (Bytes.end (), Node, Node + Length);
-    if (Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
-      return Bytes;
-    }
-    Node += Length;
+  UINTN Size = GetDevicePathSize (Path);
+  if (Size == 0) {
+    ADD_FAILURE () << "malformed device path";
+    return {};
   }
+  const UINT8 *Bytes = reinterpret_cast<const UINT8 *> (Path);
+  return std::vector<UINT8> (Bytes, Bytes + Size);
 }
 
 }
