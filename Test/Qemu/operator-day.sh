@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # docs/Operator.md's day on one BMC, run as a reader pastes it: every command of the
-# code blocks of its section "One BMC, step by step" in order, in one shell, with only the image folder
-# (build/edk2/DEBUG/images) replaced by the test's; the BMC's folder is made as the
-# section makes it, in the test's own temporary folder.
+# code blocks of its section "One BMC, step by step" in order, in one shell, with only
+# the image folder (build/edk2/DEBUG/images) replaced by the test's; the BMC's folder
+# is made as the section makes it, in the test's own temporary folder, and the BMC is
+# started with a login other than the test values.
 # Each command must meet the next expectation of the table below whose pattern
 # matches it; a command without one fails the test, so that a new command in the
 # section needs its expectation here. The asks are alternatives: the flag is
@@ -18,7 +19,10 @@ tb_setup "$@"
 [[ -n $TB_PLUGIN && -f $TB_PLUGIN ]] || tb_die "BMC plugin not found: '$TB_PLUGIN'"
 export QUOR_BMC_PLUGIN=$TB_PLUGIN TMPDIR=$TB_WORK/tmp
 mkdir -p "$TMPDIR"
-unset QUOR_BMC_USER QUOR_BMC_PASSWORD REQUESTS_CA_BUNDLE
+unset REQUESTS_CA_BUNDLE
+# A login other than the test values, for the simulator's start only: the section's
+# eval must bring it into the shell, and its clients must log in with it.
+export QUOR_BMC_USER=operator7 QUOR_BMC_PASSWORD=Day-login-7
 bmc=$TB_WORK/bmc
 # bmc-sim stop in the clean-up, if the section's own stop was not reached; the
 # section names the folder itself.
@@ -128,6 +132,7 @@ while IFS= read -r -d '' command; do
   fi
   rc=0
   eval "$text"$'\n' <"$stdin" >"$TB_WORK/out.$n" 2>"$TB_WORK/err.$n" || rc=$?
+  [[ $command != "scripts/bmc-sim start "* ]] || unset QUOR_BMC_USER QUOR_BMC_PASSWORD
   TB_BMC_STATE=$bmc
   out=$(<"$TB_WORK/out.$n") err=$(<"$TB_WORK/err.$n")
   problems=()
@@ -151,5 +156,6 @@ expect_eq "the document's section gave commands" "$((n > 0))" 1
 for index in "${!rows[@]}"; do
   [[ -n ${used[$index]:-} ]] || tb_fail "docs/Operator.md has no command for the row: ${rows[$index]%%|*}"
 done
-[[ -n ${QUOR_BMC_PASSWORD:-} ]] && tb_ok "the section's eval set the login" || tb_fail "the section's eval set the login"
+[[ ${QUOR_BMC_USER:-}:${QUOR_BMC_PASSWORD:-} == operator7:Day-login-7 ]] && tb_ok "the section's eval set the login" ||
+  tb_fail "the section's eval set the login"
 tb_done
