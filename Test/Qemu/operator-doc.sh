@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# docs/Operator.md, run as it stands: every command of its sh blocks, block by block
-# from the repository's top, with /tmp/bmc and /tmp/rack moved into the test's own
-# folder. One server: ask by Redfish, power-cycle through the BMC, confirm 137, the
+# docs/Operator.md's BMC that powers its host and its rack, run as they stand: every
+# command of the sh blocks from its section "A BMC that powers its host" on, block by
+# block from the repository's top, with /tmp/bmc and /tmp/rack moved into the test's
+# own folder (the day on one BMC before them is operator-day.sh's). One server: ask by Redfish, power-cycle through the BMC, confirm 137, the
 # power cycle by IPMI, stop. A rack of three: the playbook reports message 137 for
 # each, status and stop.
 #
@@ -23,9 +24,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The Nth sh block of the document, its paths moved.
+# The Nth sh block from the section on, its paths moved.
+blocks=$(awk '/^## A BMC that powers its host$/ { part = 1 } part' "$TB_TOP/docs/Operator.md")
 block() { # n
-  awk -v n="$1" '/^```sh$/ { b++; on = (b == n); next } /^```$/ { on = 0 } on' "$TB_TOP/docs/Operator.md" |
+  awk -v n="$1" '/^```sh$/ { b++; on = (b == n); next } /^```$/ { on = 0 } on' <<<"$blocks" |
     sed -e "s|/tmp/bmc|$TB_WORK/bmc|g" -e "s|/tmp/rack|$TB_WORK/rack|g"
 }
 
@@ -40,6 +42,7 @@ run_block() { # n timeout-s
   ((rc == 0)) || sed 's/^/       | /' "$TB_WORK/block-$1.txt" | tail -n 20
 }
 
+expect_eq "docs/Operator.md: every sh block from its section on is run below" "$(grep -c '^```sh$' <<<"$blocks")" 5
 run_block 1 60
 expect_eq "block 1: the host powered on by its BMC" \
   "$([[ -s $TB_WORK/bmc/host/power.pid ]] && kill -0 "$(cat "$TB_WORK/bmc/host/power.pid")" && echo yes)" yes

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# README's operator's day, run as a reader pastes it: every command of the code
-# blocks of "The operator's day" in order, in one shell, with only the image folder
-# (build/edk2/DEBUG/images) replaced by the test's; the BMC's folder is made as the
-# section makes it, in the test's own temporary folder.
+# docs/Operator.md's day on one BMC, run as a reader pastes it: every command of the
+# code blocks of its section "One BMC, step by step" in order, in one shell, with only
+# the image folder (build/edk2/DEBUG/images) replaced by the test's; the BMC's folder
+# is made as the section makes it, in the test's own temporary folder, and the BMC is
+# started with a login other than the test values.
 # Each command must meet the next expectation of the table below whose pattern
 # matches it; a command without one fails the test, so that a new command in the
 # section needs its expectation here. The asks are alternatives: the flag is
 # withdrawn before each one that a row marks "clear".
 #
-#   readme-operator.sh IMAGE_DIR PLUGIN
+#   operator-day.sh IMAGE_DIR PLUGIN
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -18,7 +19,10 @@ tb_setup "$@"
 [[ -n $TB_PLUGIN && -f $TB_PLUGIN ]] || tb_die "BMC plugin not found: '$TB_PLUGIN'"
 export QUOR_BMC_PLUGIN=$TB_PLUGIN TMPDIR=$TB_WORK/tmp
 mkdir -p "$TMPDIR"
-unset QUOR_BMC_USER QUOR_BMC_PASSWORD REQUESTS_CA_BUNDLE
+unset REQUESTS_CA_BUNDLE
+# A login other than the test values, for the simulator's start only: the section's
+# eval must bring it into the shell, and its clients must log in with it.
+export QUOR_BMC_USER=operator7 QUOR_BMC_PASSWORD=Day-login-7
 bmc=$TB_WORK/bmc
 # bmc-sim stop in the clean-up, if the section's own stop was not reached; the
 # section names the folder itself.
@@ -28,11 +32,11 @@ TB_BMC_STATE=$bmc TB_BMC_RUNNING=1
 # line ends in "\", a quote is open or a here-document runs; comment lines between
 # commands (sample output) dropped.
 commands() {
-  /usr/bin/python3 - "$TB_TOP/README.md" <<'PY'
+  /usr/bin/python3 - "$TB_TOP/docs/Operator.md" <<'PY'
 import re, shlex, sys
 text = open(sys.argv[1]).read()
-section = re.search(r"^## The operator's day.*?(?=^## )", text, re.S | re.M).group(0)
-for block in re.findall(r"^```\n(.*?)^```", section, re.S | re.M):
+section = re.search(r"^## One BMC, step by step\n.*?(?=^## )", text, re.S | re.M).group(0)
+for block in re.findall(r"^```sh\n(.*?)^```", section, re.S | re.M):
     pending, heredoc = [], None
     for line in block.splitlines():
         if not pending and (not line.strip() or line.lstrip().startswith("#")):
@@ -58,11 +62,11 @@ for block in re.findall(r"^```\n(.*?)^```", section, re.S | re.M):
         sys.stdout.write(joined + "\0")
         pending = []
     if pending:
-        sys.exit("unfinished command in README: " + "\n".join(pending))
+        sys.exit("unfinished command in docs/Operator.md: " + "\n".join(pending))
 PY
 }
 
-# pattern (extended regex on the command as README gives it) | before (clear or -)
+# pattern (extended regex on the command as the document gives it) | before (clear or -)
 #   | stdin (a variable's value, or -) | stdout (glob) | stderr (glob, empty: none)
 #   | after (the flag N afterwards, or -); no "|" inside a field. Every command must
 # exit 0.
@@ -113,7 +117,7 @@ while IFS= read -r -d '' command; do
       break
     fi
   done
-  name="README command $n: ${command%%$'\n'*}"
+  name="docs/Operator.md command $n: ${command%%$'\n'*}"
   if [[ -z $row ]]; then
     tb_fail "$name" "no expectation for this command in $0"
     continue
@@ -128,6 +132,7 @@ while IFS= read -r -d '' command; do
   fi
   rc=0
   eval "$text"$'\n' <"$stdin" >"$TB_WORK/out.$n" 2>"$TB_WORK/err.$n" || rc=$?
+  [[ $command != "scripts/bmc-sim start "* ]] || unset QUOR_BMC_USER QUOR_BMC_PASSWORD
   TB_BMC_STATE=$bmc
   out=$(<"$TB_WORK/out.$n") err=$(<"$TB_WORK/err.$n")
   problems=()
@@ -147,9 +152,10 @@ while IFS= read -r -d '' command; do
     tb_fail "$name" "${problems[@]}"
   fi
 done < <(commands)
-expect_eq "README's section gave commands" "$((n > 0))" 1
+expect_eq "the document's section gave commands" "$((n > 0))" 1
 for index in "${!rows[@]}"; do
-  [[ -n ${used[$index]:-} ]] || tb_fail "README has no command for the row: ${rows[$index]%%|*}"
+  [[ -n ${used[$index]:-} ]] || tb_fail "docs/Operator.md has no command for the row: ${rows[$index]%%|*}"
 done
-[[ -n ${QUOR_BMC_PASSWORD:-} ]] && tb_ok "the section's eval set the login" || tb_fail "the section's eval set the login"
+[[ ${QUOR_BMC_USER:-}:${QUOR_BMC_PASSWORD:-} == operator7:Day-login-7 ]] && tb_ok "the section's eval set the login" ||
+  tb_fail "the section's eval set the login"
 tb_done
