@@ -52,9 +52,9 @@ expect_same_assert_lines() { # count
   lines=$(grep -c . <<<"$com1")
   [[ -n $com1 ]] || lines=0
   if [[ $com1 == "$com2" && $lines == "$1" ]]; then
-    tb_ok "$1 ASSERT line(s), identical on COM1 and COM2"
+    ok "$1 ASSERT line(s), identical on COM1 and COM2"
   else
-    tb_fail "$1 ASSERT line(s), identical on COM1 and COM2" "COM1 ($lines):" "$com1" "COM2:" "$com2"
+    fail "$1 ASSERT line(s), identical on COM1 and COM2" "COM1 ($lines):" "$com1" "COM2:" "$com2"
   fi
 }
 

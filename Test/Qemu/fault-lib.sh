@@ -69,7 +69,7 @@ fl_relay_wait() { # text
     grep -qF -- "$1" "$TB_WORK/relay.log" 2>/dev/null && return 0
     sleep 0.1
   done
-  tb_fail "relay log shows '$1'" "$(cat "$TB_WORK/relay.log" 2>/dev/null)"
+  fail "relay log shows '$1'" "$(cat "$TB_WORK/relay.log" 2>/dev/null)"
   return 1
 }
 
@@ -104,9 +104,9 @@ fl_qemu_kill() { # boot name
 fl_expect_no_loop() { # boot limit of the run
   expect_match "^TESTBED boot=$(($1 + 1))$" 0
   if [[ $TB_RC != 124 ]]; then
-    tb_ok "no hang: the run ended by itself in ${TB_MS} ms"
+    ok "no hang: the run ended by itself in ${TB_MS} ms"
   else
-    tb_fail "no hang" "run-qemu timed out"
+    fail "no hang" "run-qemu timed out"
   fi
 }
 

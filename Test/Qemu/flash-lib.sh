@@ -69,9 +69,9 @@ expect_serial() { # uart text [count]
   local file=$TB_OUT/com$1.log have want=${3:-}
   have=$(tb_count_bytes "$file" "$2")
   if [[ -z $want && $have -ge 1 ]] || [[ -n $want && $have == "$want" ]]; then
-    tb_ok "COM$1: '$2' ${want:+x$want}"
+    ok "COM$1: '$2' ${want:+x$want}"
   else
-    tb_fail "COM$1: '$2' ${want:+x$want}" "found $have time(s) in $file"
+    fail "COM$1: '$2' ${want:+x$want}" "found $have time(s) in $file"
   fi
 }
 
@@ -84,8 +84,8 @@ expect_serial_order() { # uart text...
       local $/; open my $f, "<", shift @ARGV or exit 2; my $log = <$f>; my $at = 0;
       for my $t (@ARGV) { my $i = index($log, $t, $at); exit 1 if $i < 0; $at = $i + length $t }' \
       "$TB_OUT/com$uart.log" "${texts[@]}"; then
-    tb_ok "COM$uart order: $*"
+    ok "COM$uart order: $*"
   else
-    tb_fail "COM$uart order: $*" "not in this order in $TB_OUT/com$uart.log"
+    fail "COM$uart order: $*" "not in this order in $TB_OUT/com$uart.log"
   fi
 }

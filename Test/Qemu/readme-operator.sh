@@ -115,7 +115,7 @@ while IFS= read -r -d '' command; do
   done
   name="README command $n: ${command%%$'\n'*}"
   if [[ -z $row ]]; then
-    tb_fail "$name" "no expectation for this command in $0"
+    fail "$name" "no expectation for this command in $0"
     continue
   fi
   IFS='|' read -r _ before input want_out want_err after <<<"$row"
@@ -142,14 +142,14 @@ while IFS= read -r -d '' command; do
     [[ $sessions == 0 ]] || problems+=("Redfish sessions left open: $sessions")
   fi
   if ((${#problems[@]} == 0)); then
-    tb_ok "$name"
+    ok "$name"
   else
-    tb_fail "$name" "${problems[@]}"
+    fail "$name" "${problems[@]}"
   fi
 done < <(commands)
 expect_eq "README's section gave commands" "$((n > 0))" 1
 for index in "${!rows[@]}"; do
-  [[ -n ${used[$index]:-} ]] || tb_fail "README has no command for the row: ${rows[$index]%%|*}"
+  [[ -n ${used[$index]:-} ]] || fail "README has no command for the row: ${rows[$index]%%|*}"
 done
-[[ -n ${QUOR_BMC_PASSWORD:-} ]] && tb_ok "the section's eval set the login" || tb_fail "the section's eval set the login"
+[[ -n ${QUOR_BMC_PASSWORD:-} ]] && ok "the section's eval set the login" || fail "the section's eval set the login"
 tb_done

@@ -22,9 +22,9 @@ mapfile -t options < <(grep -oE -- '--[a-z-]+' <<<"$synopsis" | sort -u)
 expect_eq "the synopsis names the options" "${#options[@]}" 10
 for option in "${options[@]}"; do
   if grep -qE -- "^  $option( |,|$)" <<<"$help"; then
-    tb_ok "--help describes $option"
+    ok "--help describes $option"
   else
-    tb_fail "--help describes $option" "$help"
+    fail "--help describes $option" "$help"
   fi
 done
 
