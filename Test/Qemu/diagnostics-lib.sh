@@ -60,7 +60,7 @@ expect_same_assert_lines() { # count
 
 # Lines holding the fixed strings follow each other in FILE (a console line there
 # ends with CR, so lines are matched by substring).
-expect_serial_order() { # file text...
+expect_file_order() { # file text...
   local file=$1
   shift
   tb_expect_order_in "$file" -anF "serial lines in order in ${file##*/}" "$@"

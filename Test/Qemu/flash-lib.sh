@@ -18,6 +18,7 @@
 #   flash_expect_report FILE BOOTTIMEOUT LANGUAGE OEMID BOOTORDER REQUESTER
 #       the REPORT lines in FILE (one boot's lines)
 #   expect_serial UART TEXT [COUNT]   literal text (printf %b escapes) in comUART.log
+#   expect_serial_order UART TEXT...  those texts in comUART.log in this order
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
