@@ -53,6 +53,7 @@ expect_like() { # name actual glob
   if [[ $2 == $3 ]]; then ok "$1"; else fail "$1" "expected like: $3" "actual:        $2"; fi
 }
 
+# shellcheck disable=SC2120  # the label is optional
 test_summary() { # [label]
   echo "${1:+[$1] }$TEST_PASSED passed, $TEST_FAILED failed"
   ((TEST_FAILED == 0))

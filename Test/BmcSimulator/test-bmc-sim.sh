@@ -19,7 +19,7 @@ bmc_load_credentials
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-bmc-sim-test.XXXXXX")
 state=$work/state
-# shellcheck source-path=SCRIPTDIR/..
+# shellcheck source=SCRIPTDIR/../test-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 # The simulator's logs (ipmi_sim.log, commands.log, redfish.log) stay after a failure.
 finish() {

@@ -23,7 +23,7 @@ PY=/usr/bin/python3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-redfish-test.XXXXXX")
 state=$work/state
-# shellcheck source-path=SCRIPTDIR/..
+# shellcheck source=SCRIPTDIR/../test-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 finish() {
   local rc=$?
@@ -37,7 +37,7 @@ finish() {
 }
 trap finish EXIT
 
-out=$("$top/scripts/bmc-sim" start "$state" 2>&1) || { echo "FAIL bmc-sim start: $out"; exit 1; }
+out=$("$top/scripts/bmc-sim" start "$state" 2>&1) || { fail "bmc-sim start" "$out"; exit 1; }
 port=$(cat "$state/redfish.port")
 cert=$state/redfish-cert.pem
 url=https://127.0.0.1:$port

@@ -1,10 +1,11 @@
+# shellcheck shell=bash
 # Shared by the image checks (sourced, not run): the test kit, and the driver built
 # elsewhere.
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 
-# shellcheck source-path=SCRIPTDIR/..
+# shellcheck source=SCRIPTDIR/../test-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
 # The driver built again from a copy of the sources in DIR/src into DIR/out, driver

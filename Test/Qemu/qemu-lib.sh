@@ -24,7 +24,7 @@
 
 TB_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TB_NAME=$(basename "$0" .sh)
-# shellcheck source-path=SCRIPTDIR/..
+# shellcheck source=SCRIPTDIR/../test-lib.sh
 source "$TB_TOP/Test/test-lib.sh"
 TB_BMC_STATE=""
 TB_BMC_RUNNING=0

@@ -14,7 +14,7 @@ set -uo pipefail
 [[ $# -eq 1 && -d $1/scripts ]] || { echo "usage: $0 SOURCE_DIR" >&2; exit 2; }
 source=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-bmc-operator.XXXXXX")
-# shellcheck source-path=SCRIPTDIR/..
+# shellcheck source=SCRIPTDIR/../test-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 clone=$work/clone state=$work/state
 finish() {

@@ -14,7 +14,7 @@ source=$(cd "$1" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-script-help.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# shellcheck source-path=SCRIPTDIR/..
+# shellcheck source=SCRIPTDIR/../test-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
 # The clone: the tracked and new files of the sources, without build output.

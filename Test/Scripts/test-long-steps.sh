@@ -15,7 +15,7 @@ set -uo pipefail
 top=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-long-steps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# shellcheck source-path=SCRIPTDIR/..
+# shellcheck source=SCRIPTDIR/../test-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
 fake_tree() { # dir make-recipe
