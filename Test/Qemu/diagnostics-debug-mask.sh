@@ -20,7 +20,8 @@ tb_require_images QuorIpmiResetToDefaultsDxe.efi
 
 source_file=Feature/QuorIpmiResetToDefaultsDxe/QuorIpmiResetToDefaultsDxe.cpp
 description="&gQuorIpmiResetToDefaultsProtocolGuid already installed in database"
-line=$(tb_source_line "$source_file" "$description" "$description")
+# The report names the line of the call's DEBUG_LINE_NUMBER, after the protocol lookup.
+line=$(tb_source_line "$source_file" "LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid" "DEBUG_LINE_NUMBER")
 [[ -n $line ]] || tb_die "no protocol check in $source_file"
 report="ASSERT [$TB_DRIVER] ${source_file##*/}($line): $description\r\n"
 
