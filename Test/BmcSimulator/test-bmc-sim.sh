@@ -19,28 +19,19 @@ bmc_load_credentials
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-bmc-sim-test.XXXXXX")
 state=$work/state
-passed=0 failed=0
+# shellcheck source=SCRIPTDIR/../test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 # The simulator's logs (ipmi_sim.log, commands.log, redfish.log) stay after a failure.
 finish() {
   local rc=$?
   "$top/scripts/bmc-sim" stop "$state" >/dev/null 2>&1
-  if ((rc == 0 && failed == 0)) && [[ ${TB_KEEP:-0} != 1 ]]; then
+  if ((rc == 0 && TEST_FAILED == 0)) && [[ ${TB_KEEP:-0} != 1 ]]; then
     rm -rf "$work"
   else
     echo "logs kept in $work"
   fi
 }
 trap finish EXIT
-
-ok() { passed=$((passed + 1)); echo "ok   $1"; }
-bad() { failed=$((failed + 1)); echo "FAIL $1"; shift; printf '       %s\n' "$@"; }
-expect_eq() { # name actual expected
-  if [[ $2 == "$3" ]]; then ok "$1"; else bad "$1" "expected: $3" "actual:   $2"; fi
-}
-expect_match() { # name actual glob
-  # shellcheck disable=SC2053
-  if [[ $2 == $3 ]]; then ok "$1"; else bad "$1" "expected like: $3" "actual:        $2"; fi
-}
 
 sim() { "$top/scripts/bmc-sim" "$@"; }
 req() { "$top/scripts/bmc-request" "$state" "$@" 2>&1; }
@@ -56,15 +47,15 @@ sim_alive() { alive "$(cat "$state/pid" 2>/dev/null)"; }
 
 # --- start ----------------------------------------------------------------
 out=$(sim start "$state" --veeprom-flag 0xCC 2>&1)
-expect_match "start reports the running simulator" "$out" "BMC simulator running: pid *"
+expect_like "start reports the running simulator" "$out" "BMC simulator running: pid *"
 if ! sim_alive; then
-  bad "simulator process alive after start" "$(tail -n 20 "$state/ipmi_sim.log" 2>/dev/null)"
-  echo "$passed passed, $failed failed"
+  fail "simulator process alive after start" "$(tail -n 20 "$state/ipmi_sim.log" 2>/dev/null)"
+  test_summary
   exit 1
 fi
 ok "simulator process alive after start"
 for f in lan.port vm.port pid lan.conf emu.cmd veeprom.bin; do
-  [[ -s $state/$f ]] || bad "start wrote $f"
+  [[ -s $state/$f ]] || fail "start wrote $f"
 done
 expect_eq "lan.conf (holds the password) is private" "$(stat -c %a "$state/lan.conf")" "600"
 expect_eq "start made the state folder, private" "$(stat -c %a "$state")" "700"
@@ -103,7 +94,7 @@ done <<'CASES'
 CASES
 expect_eq "compare-and-set is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=f9 a5 01 00 rsp=00 00 a5"
 raw 0x30 0xa9 0x18 0x00 0x00 0x00 >/dev/null
-expect_match "a log line ends with its UTC time stamp and the LAN channel" "$(tail -n 1 "$state/commands.log")" \
+expect_like "a log line ends with its UTC time stamp and the LAN channel" "$(tail -n 1 "$state/commands.log")" \
   "netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00 time=$(date -u +%Y-%m-%d)T[0-2][0-9]:[0-5][0-9]:[0-6][0-9].[0-9][0-9][0-9]Z channel=lan"
 
 # --- refused requests: completion code 0xCC, flag unchanged -----------------
@@ -111,7 +102,7 @@ req set 1 >/dev/null
 while IFS='|' read -r name bytes logged; do
   read -r -a args <<<"$bytes"
   before=$(log_lines)
-  expect_match "$name answers 0xCC" "$(raw "${args[@]}")" "*rsp=0xcc*"
+  expect_like "$name answers 0xCC" "$(raw "${args[@]}")" "*rsp=0xcc*"
   expect_eq "$name logged once" "$(($(log_lines) - before)):$(last_log)" "1:$logged"
 done <<'CASES'
 sub-command 0x16|0x30 0xa9 0x16 0x00 0x00 0x00|netfn=0x30 cmd=0xa9 req=16 00 00 00 rsp=cc
@@ -124,7 +115,7 @@ expect_eq "refused requests leave the flag" "$(req status)" "BMC reset-to-defaul
 
 # A flag that cannot be stored is reported, not acknowledged.
 mkdir "$state/reset-flag.tmp"
-expect_match "unstorable flag answers 0xFF" "$(raw 0x30 0xa9 0x19 0x02 0x00 0x00)" "*rsp=0xff*"
+expect_like "unstorable flag answers 0xFF" "$(raw 0x30 0xa9 0x19 0x02 0x00 0x00)" "*rsp=0xff*"
 rmdir "$state/reset-flag.tmp"
 expect_eq "unstorable flag leaves the old one" "$(req status)" "BMC reset-to-defaults flag: 1 (full reset requested)"
 
@@ -145,12 +136,12 @@ expect_eq "CMOS-init flag reads 0x00 after the write" "$(raw 0x0a 0x11 0xfe 0xf7
 
 # --- login and VM port ------------------------------------------------------
 out=$(QUOR_BMC_PASSWORD=wrong-password req status)
-expect_match "a wrong password is refused" "rc=$? $out" "rc=1 *Unable to establish*"
+expect_like "a wrong password is refused" "rc=$? $out" "rc=1 *Unable to establish*"
 vmport=$(cat "$state/vm.port")
 if (exec 3<>"/dev/tcp/127.0.0.1/$vmport") 2>/dev/null; then
   ok "VM port $vmport accepts a connection"
 else
-  bad "VM port $vmport accepts a connection"
+  fail "VM port $vmport accepts a connection"
 fi
 # A VM client that is gone before the simulator writes to it (a QEMU killed at
 # once, a busy machine that schedules the simulator late): the simulator stays.
@@ -163,7 +154,7 @@ sleep 0.5
 if alive "$sim_pid" && [[ $(req status) == "BMC reset-to-defaults flag: "* ]]; then
   ok "a VM client gone before the simulator wrote to it leaves the simulator running"
 else
-  bad "a VM client gone before the simulator wrote to it leaves the simulator running" \
+  fail "a VM client gone before the simulator wrote to it leaves the simulator running" \
     "simulator state: $(ps -o stat= -p "$sim_pid" 2>/dev/null || echo gone)"
 fi
 
@@ -178,30 +169,30 @@ today=$(date -u +%Y-%m-%d)
 sel_expected="SEL 1 ${today}T*Z POST message 137 (type 5): the BIOS settings step of the return to defaults succeeded or was not needed
 SEL 2 ${today}T*Z POST message 138 (type 5): restoring the BIOS setup defaults failed; setup settings unchanged
 SEL 3 - record type 0xe0: 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d"
-expect_match "bmc-request sel: the records in order, time stamps in real time" "$(req sel)" "$sel_expected"
+expect_like "bmc-request sel: the records in order, time stamps in real time" "$(req sel)" "$sel_expected"
 
 # --- Redfish service beside the simulator -----------------------------------
 redfish_pid=$(cat "$state/redfish.pid" 2>/dev/null)
-if [[ -s $state/redfish.port ]] && alive "$redfish_pid"; then ok "Redfish service running"; else bad "Redfish service running"; fi
-expect_match "Redfish service listens on loopback only" \
+if [[ -s $state/redfish.port ]] && alive "$redfish_pid"; then ok "Redfish service running"; else fail "Redfish service running"; fi
+expect_like "Redfish service listens on loopback only" \
   "$(ss -Hltn "sport = :$(cat "$state/redfish.port")" | awk '{ print $4 }')" "127.0.0.1:*"
 
 # --- restart keeps the flag; VEEPROM options on an existing VEEPROM ---------
 old_pid=$(cat "$state/pid")
-expect_match "stop" "$(sim stop "$state" 2>&1)" "BMC simulator stopped (pid $old_pid)"
+expect_like "stop" "$(sim stop "$state" 2>&1)" "BMC simulator stopped (pid $old_pid)"
 if alive "$old_pid" || [[ -e $state/pid ]]; then
-  bad "stopped simulator is gone and its pid file removed"
+  fail "stopped simulator is gone and its pid file removed"
 else
   ok "stopped simulator is gone and its pid file removed"
 fi
 if alive "$redfish_pid" || [[ -e $state/redfish.pid || -e $state/redfish.port ]]; then
-  bad "stop ends the Redfish service too"
+  fail "stop ends the Redfish service too"
 else
   ok "stop ends the Redfish service too"
 fi
 sim start "$state" --no-common >/dev/null 2>&1
 expect_eq "flag kept across a restart" "$(req status)" "BMC reset-to-defaults flag: 1 (full reset requested)"
-expect_match "SEL kept across a restart" "$(req sel)" "$sel_expected"
+expect_like "SEL kept across a restart" "$(req sel)" "$sel_expected"
 expect_eq "VEEPROM kept across a restart" "$(raw 0x0a 0x11 0xfe 0xf7 0x0f 1)" "01 00"
 expect_eq "--no-common removes the marker" "$(raw 0x0a 0x11 0xfe 0xf8 0x0f 8)" "08 00 00 00 00 00 00 00 00"
 sim stop "$state" >/dev/null 2>&1
@@ -218,7 +209,7 @@ while IFS='|' read -r name setup dir undo expected; do
   out=$(sim start "$dir" 2>&1)
   rc=$?
   eval "$undo"
-  expect_match "refused: $name" "rc=$rc $out" "rc=1 bmc-sim: *$expected*"
+  expect_like "refused: $name" "rc=$rc $out" "rc=1 bmc-sim: *$expected*"
 done <<CASES
 a folder writable by all, holding a link lan.conf -> ../leak.txt|:|$work/planted|:|is writable by others; give a path that does not exist yet, e.g. "\$(mktemp -d)/bmc"
 a folder bmc-sim did not make|:|$work/plain|:|was not made by bmc-sim
@@ -234,18 +225,17 @@ expect_eq "nothing was written through the links" "$(stat -c %s "$work/leak.txt"
 if sim start "$state" 2>&1 | grep -q "BMC simulator running" && sim stop "$state" >/dev/null 2>&1; then
   ok "its own folder, as it left it, is taken again"
 else
-  bad "its own folder, as it left it, is taken again"
+  fail "its own folder, as it left it, is taken again"
 fi
 
 # --- test options: faults toward the host only; the LAN channel is served as ever ---
-expect_match "an unknown test option is refused" "$(sim start "$state" --plugin-option keep-flag 2>&1)" \
+expect_like "an unknown test option is refused" "$(sim start "$state" --plugin-option keep-flag 2>&1)" \
   "*--plugin-option needs clear-keeps-flag or read-answer-bytes=1|2*"
 sim start "$state" --plugin-option clear-keeps-flag --plugin-option read-answer-bytes=1 >/dev/null 2>&1
-expect_match "the options reach the plugin" "$(grep 'QuorBmcPlugin: loaded' "$state/ipmi_sim.log" | tail -n 1)" \
+expect_like "the options reach the plugin" "$(grep 'QuorBmcPlugin: loaded' "$state/ipmi_sim.log" | tail -n 1)" \
   "*host's clear kept, host's read answered short*"
 expect_eq "LAN read answered whole" "$(raw 0x30 0xa9 0x17 0 0 0)" "00 01"
 expect_eq "LAN clear withdraws the flag" "$(req clear >/dev/null; req status)" "BMC reset-to-defaults flag: 0 (no request)"
 sim stop "$state" >/dev/null 2>&1
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+test_summary

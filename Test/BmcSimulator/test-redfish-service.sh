@@ -23,12 +23,13 @@ PY=/usr/bin/python3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-redfish-test.XXXXXX")
 state=$work/state
-passed=0 failed=0
+# shellcheck source=SCRIPTDIR/../test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 finish() {
   local rc=$?
   jobs -p | xargs -r kill 2>/dev/null
   "$top/scripts/bmc-sim" stop "$state" >/dev/null 2>&1
-  if ((rc == 0 && failed == 0)) && [[ ${TB_KEEP:-0} != 1 ]]; then
+  if ((rc == 0 && TEST_FAILED == 0)) && [[ ${TB_KEEP:-0} != 1 ]]; then
     rm -rf "$work"
   else
     echo "logs kept in $work"
@@ -36,18 +37,7 @@ finish() {
 }
 trap finish EXIT
 
-ok() { passed=$((passed + 1)); echo "ok   $1"; }
-bad() { failed=$((failed + 1)); echo "FAIL $1"; shift; printf '       %s\n' "$@"; }
-expect_eq() { # name actual expected
-  if [[ $2 == "$3" ]]; then ok "$1"; else bad "$1" "expected: $3" "actual:   $2"; fi
-}
-expect_true() { # name detail command...
-  local name=$1 detail=$2
-  shift 2
-  if "$@"; then ok "$name"; else bad "$name" "$detail"; fi
-}
-
-out=$("$top/scripts/bmc-sim" start "$state" 2>&1) || { echo "FAIL bmc-sim start: $out"; exit 1; }
+out=$("$top/scripts/bmc-sim" start "$state" 2>&1) || { fail "bmc-sim start" "$out"; exit 1; }
 port=$(cat "$state/redfish.port")
 cert=$state/redfish-cert.pem
 url=https://127.0.0.1:$port
@@ -88,14 +78,14 @@ sleep 0.5
 start=$(now)
 status=$(RF_PATH=/redfish/v1/Systems/1 rf)
 elapsed=$((($(now) - start) / 1000))
-expect_true "with 8 idle TCP connections and an idle TLS client open, a client gets its answer within a second" \
-  "status $status after $elapsed ms" test "$status" = 200 -a "$elapsed" -lt 1000
+check --detail "status $status after $elapsed ms" \
+  "with 8 idle TCP connections and an idle TLS client open, a client gets its answer within a second" test "$status" = 200 -a "$elapsed" -lt 1000
 # The service ends a connection whose handshake does not come (within 5 s).
 start=$(now)
 read -r -t 10 -u "${idle_fds[0]}" _
 rc=$?
 elapsed=$((($(now) - start) / 1000))
-expect_true "a connection without a handshake is closed by the service" "read rc $rc after $elapsed ms" \
+check --detail "read rc $rc after $elapsed ms" "a connection without a handshake is closed by the service" \
   test "$rc" -eq 1 -a "$elapsed" -lt 8000
 for fd in "${idle_fds[@]}"; do exec {fd}>&-; done
 kill "$idle_tls" 2>/dev/null
@@ -116,7 +106,7 @@ wait
 after=$(rss_kib)
 expect_eq "three 10 MiB login bodies at once (length, chunked, sent whole): 413 each" \
   "$(cat "$work/big1") $(cat "$work/big2") $(cat "$work/big3")" "413 413 413 Base.1.8.GeneralError"
-expect_true "the service did not grow with them" "VmRSS $before KiB before, $after KiB after" \
+check --detail "VmRSS $before KiB before, $after KiB after" "the service did not grow with them" \
   test $((after - before)) -lt 4096
 echo "       (VmRSS $before KiB before, $after KiB after)"
 expect_eq "a 10 MiB body with a wrong password: 413, not looked at further" \
@@ -225,22 +215,22 @@ four_guesses() { guess 2 127.0.0.2; guess_session 3 127.0.0.2; guess 4 127.0.0.2
 first=$(timed guess 1 127.0.0.2)
 four=$(timed four_guesses)
 expect_eq "wrong passwords by Basic and by session login: 401 each" "$(cat "$work/timed")" "401401401401"
-expect_true "a first failure costs nothing; the next four wait 0.25 + 0.5 + 1 + 2 s" \
-  "first $first ms, next four $four ms" test "$first" -lt 500 -a "$four" -ge 3500 -a "$four" -lt 6000
+check --detail "first $first ms, next four $four ms" \
+  "a first failure costs nothing; the next four wait 0.25 + 0.5 + 1 + 2 s" test "$first" -lt 500 -a "$four" -ge 3500 -a "$four" -lt 6000
 other=$(RF_PATH=/redfish/v1/Systems timed rf)
-expect_true "meanwhile another client is not slowed" "$other ms" test "$other" -lt 500 -a "$(cat "$work/timed")" = 200
+check --detail "$other ms" "meanwhile another client is not slowed" test "$other" -lt 500 -a "$(cat "$work/timed")" = 200
 right=$(RF_PATH=/redfish/v1/Systems timed rf --interface 127.0.0.2)
 again=$(RF_PATH=/redfish/v1/Systems timed rf --interface 127.0.0.2)
-expect_true "the right password after the failures: 200 after the client's delay (4 s), then no delay" \
-  "$right ms, then $again ms" test "$right" -ge 3500 -a "$again" -lt 500
+check --detail "$right ms, then $again ms" \
+  "the right password after the failures: 200 after the client's delay (4 s), then no delay" test "$right" -ge 3500 -a "$again" -lt 500
 # Guesses sent at once are checked one after the other.
 guess 0 127.0.0.3 >/dev/null
 start=$(now)
 for n in 1 2 3; do (guess "$n" 127.0.0.3 >"$work/parallel$n") & done
 wait
 parallel=$((($(now) - start) / 1000))
-expect_true "three parallel guesses after a failure wait in turn (0.25 + 0.5 + 1 s)" \
-  "$parallel ms; $(cat "$work"/parallel?)" test "$parallel" -ge 1600 -a "$(cat "$work"/parallel?)" = 401401401
+check --detail "$parallel ms; $(cat "$work"/parallel?)" \
+  "three parallel guesses after a failure wait in turn (0.25 + 0.5 + 1 s)" test "$parallel" -ge 1600 -a "$(cat "$work"/parallel?)" = 401401401
 echo "       (first guess $first ms, the next four $four ms, three in parallel $parallel ms)"
 
 # --- TLS: a leaf certificate, forward-secret AEAD suites only -------------------
@@ -257,5 +247,4 @@ expect_eq "TLS 1.2 suites taken: ECDHE with AES-GCM or ChaCha20 only (no CBC, no
   "ECDHE-ECDSA-AES128-GCM-SHA256 ECDHE-ECDSA-AES256-GCM-SHA384 ECDHE-ECDSA-CHACHA20-POLY1305 "
 
 "$top/scripts/bmc-sim" stop "$state" >/dev/null 2>&1
-echo "$passed passed, $failed failed"
-((failed == 0))
+test_summary

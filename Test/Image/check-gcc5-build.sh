@@ -38,4 +38,4 @@ else
   check "the GCC5 build succeeds" false
 fi
 
-check_summary
+test_summary

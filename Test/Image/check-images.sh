@@ -80,4 +80,4 @@ else
   check "the rebuild succeeds" false
 fi
 
-check_summary
+test_summary

@@ -155,8 +155,10 @@ WATCH
   # A platform whose assertion reports end in the dead loop (0x2F: no breakpoint) gets
   # the driver's marked loop, not BaseLib's plain one: loop mark to port 0xE8, a spin
   # on the counter, end mark. A small platform of MdePkg's usual instances and the
-  # document's lines for every platform builds the driver with that mask.
-  mkdir -p "$work/MaskPkg"
+  # document's lines for every platform builds the driver with that mask, in a
+  # workspace of its own set up as the project's builds set theirs up.
+  mask=$work/mask
+  mkdir -p "$mask/MaskPkg"
   {
     printf '%s\n' '[Defines]' '  PLATFORM_NAME           = Mask' \
       '  PLATFORM_GUID           = 9DC9F6A3-1DCE-44BA-AE95-8C26558F0A5B' '  PLATFORM_VERSION        = 1.0' \
@@ -171,29 +173,28 @@ WATCH
       echo "  $class|MdePkg/Library/$path.inf"
     done
     doc_blocks "dsc: every platform"
-  } >"$work/MaskPkg/Mask.dsc"
+  } >"$mask/MaskPkg/Mask.dsc"
   if step "a platform with mask 0x2F builds the driver" bash -c \
-    'cd "$1" && export PATH=$EDK2/BaseTools/BinWrappers/PosixLike:$PATH PACKAGES_PATH=$EDK2:$WORKSPACE \
-       EDK_TOOLS_PATH=$EDK2/BaseTools CONF_PATH=$WORKSPACE/Conf PYTHON_COMMAND=/usr/bin/python3 CLANG_BIN=/usr/bin/ \
-       NASM_PREFIX=/usr/bin/ && build -p MaskPkg/Mask.dsc -a X64 -t CLANGPDB -b DEBUG -n "$(nproc)" \
+    'source "$2/scripts/edk2-env.sh" && quor_edk2_env "$1" "$EDK2" "$2" QuorIpmiResetToDefaultsPkg &&
+       cd "$1" && build -p MaskPkg/Mask.dsc -a X64 -t CLANGPDB -b DEBUG -n "$(nproc)" \
        -m QuorIpmiResetToDefaultsPkg/Feature/QuorIpmiResetToDefaultsDxe/QuorIpmiResetToDefaultsDxe.inf \
-       --pcd gEfiMdePkgTokenSpaceGuid.PcdDebugPropertyMask=0x2F >"$1/mask.log" 2>&1' _ "$work"; then
-    dll=$(find "$work/Build/Mask" -name QuorIpmiResetToDefaultsDxe.dll | head -n 1)
+       --pcd gEfiMdePkgTokenSpaceGuid.PcdDebugPropertyMask=0x2F >"$1/mask.log" 2>&1' _ "$mask" "$source_dir"; then
+    dll=$(find "$mask/Build/Mask" -name QuorIpmiResetToDefaultsDxe.dll | head -n 1)
     check "with mask 0x2F the image holds the marked dead loop" bash -c \
       "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C6F6F70' | grep -q 'outl'"
     check "with mask 0x2F the image writes the dead loop's end mark" bash -c \
       "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C456E64' | grep -q 'outl'"
   else
-    tail -n 20 "$work/mask.log"
+    tail -n 20 "$mask/mask.log"
   fi
 else
   grep -E ': error|error [0-9A-F]{4,}:' "$build_log" | head -n 20
   tail -n 5 "$build_log"
 fi
 
-if [[ $failed -ne 0 ]]; then
+if ((TEST_FAILED != 0)); then
   for file in "$log" "$work/outcome.log" "$work/scenario.log"; do
     [[ -f $file ]] && { echo "--- ${file##*/}"; tail -n 25 "$file"; }
   done
 fi
-check_summary
+test_summary

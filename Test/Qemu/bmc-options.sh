@@ -93,7 +93,7 @@ expect_bmc_reset_wait() {
   local fw_reset rebooting boot2
   fw_reset=$(tb_watch_ms fw-reset) rebooting=$(tb_watch_ms rebooting) boot2=$(tb_watch_ms boot-2)
   if [[ -z $fw_reset || -z $rebooting || -z $boot2 ]]; then
-    tb_fail "firmware-update reset, reboot notice and second boot seen by the host" "$(cat "$TB_WORK/watch.log")"
+    fail "firmware-update reset, reboot notice and second boot seen by the host" "$(cat "$TB_WORK/watch.log")"
     return
   fi
   echo "[$TB_NAME] firmware-update reset -> 'Rebooting ...' $((rebooting - fw_reset)) ms, -> second boot $((boot2 - fw_reset)) ms (host clock)"
@@ -145,9 +145,9 @@ case $case in
     conout=$(tb_device_path_variable ConOut | tr '\n' '|')
     echo "[$TB_NAME] ConOut: $conout"
     if [[ $conout =~ ^PciRoot\([^|]*/AcpiAdr\([^|]*\)\|PciRoot\([^|]*/Serial\(0x0\)/Uart\([^|]*\|PciRoot\([^|]*/Serial\(0x1\)/Uart\([^|]*\|$ ]]; then
-      tb_ok "ConOut: graphics console, terminal on COM1, terminal on COM2"
+      ok "ConOut: graphics console, terminal on COM1, terminal on COM2"
     else
-      tb_fail "ConOut: graphics console, terminal on COM1, terminal on COM2" "actual: $conout"
+      fail "ConOut: graphics console, terminal on COM1, terminal on COM2" "actual: $conout"
     fi
     expect_bytes "$TB_OUT/com1.log" "$FW_RESET_NOTICE" 1
     expect_bytes "$TB_OUT/com2.log" "Issuing BMC FW Update Reset" 0
@@ -181,7 +181,7 @@ case $case in
       echo "[$TB_NAME] clear of the flag -> 'Rebooting ...' $((rebooting_ms - clear_ms)) ms (host clock)"
       expect_le "clear of the flag to reboot notice" $((rebooting_ms - clear_ms)) 5000 ms
     else
-      tb_fail "clear of the flag and reboot notice seen by the host" "$(cat "$TB_WORK/watch.log")"
+      fail "clear of the flag and reboot notice seen by the host" "$(cat "$TB_WORK/watch.log")"
     fi
     ;;
 

@@ -89,5 +89,5 @@ case $case in
     expect_eq "no loader number under another boot" "$(grep -A1 '^-- firmware boot 1$' <<<"$record" | tail -n 1)" "TESTBED boot=1"
     ;;
 esac
-[[ $TB_FAILED == 0 ]] || sed 's/^/       | /' "$out"
+[[ $TEST_FAILED == 0 ]] || sed 's/^/       | /' "$out"
 tb_done

@@ -80,7 +80,7 @@ for com in com1 com2; do
   fi
   expect_bytes "$TB_OUT/$com.log" "$report" 1
   # Written while the image loads: after the step before, before its result line.
-  expect_serial_order "$TB_OUT/$com.log" "TESTBED uart 0x2F8 divisor=1 lcr=0x03" "ASSERT [$TB_DRIVER]" \
+  expect_file_order "$TB_OUT/$com.log" "TESTBED uart 0x2F8 divisor=1 lcr=0x03" "ASSERT [$TB_DRIVER]" \
     "TESTBED load $TB_DRIVER.efi debugmask-conflict status=Success"
 done
 expect_same_assert_lines $(((level & 0x80000000) ? 2 : 1))

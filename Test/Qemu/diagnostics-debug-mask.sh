@@ -50,7 +50,7 @@ expect_order "TESTBED debugmask get $TB_DRIVER.efi status=Success mask=0x8000004
 for com in com1 com2; do
   expect_bytes "$TB_OUT/$com.log" "$report" 1
   # Only the second load reports it.
-  expect_serial_order "$TB_OUT/$com.log" "TESTBED debugmask get $TB_DRIVER.efi status=Success mask=0x40" \
+  expect_file_order "$TB_OUT/$com.log" "TESTBED debugmask get $TB_DRIVER.efi status=Success mask=0x40" \
     "ASSERT [$TB_DRIVER]" "TESTBED load $TB_DRIVER.efi status=Success"
 done
 expect_same_assert_lines 1

@@ -52,15 +52,15 @@ expect_same_assert_lines() { # count
   lines=$(grep -c . <<<"$com1")
   [[ -n $com1 ]] || lines=0
   if [[ $com1 == "$com2" && $lines == "$1" ]]; then
-    tb_ok "$1 ASSERT line(s), identical on COM1 and COM2"
+    ok "$1 ASSERT line(s), identical on COM1 and COM2"
   else
-    tb_fail "$1 ASSERT line(s), identical on COM1 and COM2" "COM1 ($lines):" "$com1" "COM2:" "$com2"
+    fail "$1 ASSERT line(s), identical on COM1 and COM2" "COM1 ($lines):" "$com1" "COM2:" "$com2"
   fi
 }
 
 # Lines holding the fixed strings follow each other in FILE (a console line there
 # ends with CR, so lines are matched by substring).
-expect_serial_order() { # file text...
+expect_file_order() { # file text...
   local file=$1
   shift
   tb_expect_order_in "$file" -anF "serial lines in order in ${file##*/}" "$@"

@@ -23,7 +23,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/fault-lib.sh"
 case=${3:?usage: $0 IMAGE_DIR PLUGIN CASE}
 TB_NAME=fault-answer-$case
-fl_setup "$1" "${2:-}"
+fault_setup "$1" "${2:-}"
 
 readonly CUSTOM=("30 size=2" fr-FR CUSTOM "<absent>" "<absent>" "<absent>")
 
@@ -32,11 +32,11 @@ readonly CUSTOM=("30 size=2" fr-FR CUSTOM "<absent>" "<absent>" "<absent>")
 expect_nothing_done() { # boot console-text
   expect_rc 0
   expect_line "TESTBED boot=$1" 1
-  fl_expect_no_loop "$1"
+  fault_expect_no_loop "$1"
   expect_line "CONSUMER reset status=Device Error" 1
   expect_match "^(DEFAULTS|OEMID|POSTMSG register|SETTINGS write) " 0
   rs_expect_report "$1" after "${CUSTOM[@]}"
-  fl_expect_console_error "$2"
+  fault_expect_console_error "$2"
   expect_console "Rebooting ..." 0
 }
 
@@ -55,7 +55,7 @@ case $case in
       expect_eq "BMC commands of the $run power-on: read, clear (acknowledged), read back (still set)" \
         "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 01|"
       resets=$((resets + $(grep -c '^TESTBED boot=' "$TB_LOG") - 1))
-      fl_expect_flag "1 (full reset requested)"
+      fault_expect_flag "1 (full reset requested)"
     done
     expect_eq "resets over two power-ons on one variable store" "$resets" 0
     ;;
@@ -68,7 +68,7 @@ case $case in
     expect_nothing_done 1 "Could not read Varn 'Reset to Defaults' flag: Device Error."
     answer=$([[ $bytes == 1 ]] && echo "00" || echo "00 00")
     expect_eq "BMC commands: the short read only" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=$answer|"
-    fl_expect_flag "1 (full reset requested)"
+    fault_expect_flag "1 (full reset requested)"
     ;;
   *) tb_die "unknown case $case" ;;
 esac

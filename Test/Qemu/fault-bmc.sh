@@ -39,7 +39,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/fault-lib.sh"
 case=${3:?usage: $0 IMAGE_DIR PLUGIN CASE}
 TB_NAME=fault-bmc-$case
-fl_setup "$1" "${2:-}"
+fault_setup "$1" "${2:-}"
 
 readonly CUSTOM=("30 size=2" fr-FR CUSTOM "<absent>" "<absent>" "<absent>")
 
@@ -50,11 +50,11 @@ rs_plan
 # A first boot that did nothing: the error, the consumer going on, the settings kept.
 expect_nothing_done() { # status console-text
   expect_rc 0
-  fl_expect_no_loop 1
+  fault_expect_no_loop 1
   expect_line "CONSUMER reset status=$1" 1
   expect_match "^(DEFAULTS|OEMID|POSTMSG register|SETTINGS write) " 0
   rs_expect_report 1 after "${CUSTOM[@]}"
-  fl_expect_console_error "$2"
+  fault_expect_console_error "$2"
   expect_console "Rebooting ..." 0
 }
 
@@ -70,53 +70,53 @@ expect_carried_out() { # boot
 
 case $case in
   killed-before-boot)
-    fl_bmc_kill
+    fault_bmc_kill
     tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
     expect_nothing_done "Not Ready" "Could not read Varn 'Reset to Defaults' flag: Not Ready."
     expect_line "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2" 1
     load_us=$(tb_field "TESTBED load IpmiKcsTransportDxe.efi" us)
     expect_le "KCS driver load with no BMC" "$load_us" 500000 us
     tb_bmc_start
-    fl_expect_flag "1 (full reset requested)"
+    fault_expect_flag "1 (full reset requested)"
     sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
     tb_boot again --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
     expect_rc 0
-    fl_expect_no_loop 3
+    fault_expect_no_loop 3
     expect_carried_out 2
     expect_line "CONSUMER reset status=Success" 1
     expect_eq "BMC commands: read, clear, read back (boot 2), read (boot 3)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
       "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
-    fl_expect_flag "0 (no request)"
+    fault_expect_flag "0 (no request)"
     echo "[$TB_NAME] time a boot loses with no BMC: KCS driver load ${load_us} us"
     ;;
   killed-before-clear)
-    fl_relay_start --on request 30a918 kill
-    tb_boot first --bmc "$FL_RELAY"
+    fault_relay_start --on request 30a918 kill
+    tb_boot first --bmc "$FAULT_RELAY"
     expect_nothing_done "Not Ready" "Could not clear Varn 'Reset to Defaults' flag: Not Ready."
     expect_eq "BMC commands: the read only" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|"
     tb_bmc_start
-    fl_expect_flag "1 (full reset requested)"
+    fault_expect_flag "1 (full reset requested)"
     ;;
   killed-after-clear)
-    fl_relay_start --on response 30a918 kill
-    tb_boot first --bmc "$FL_RELAY"
+    fault_relay_start --on response 30a918 kill
+    tb_boot first --bmc "$FAULT_RELAY"
     expect_nothing_done "Not Ready" "Could not clear Varn 'Reset to Defaults' flag: Not Ready."
     expect_eq "BMC commands: read, clear" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|"
     tb_bmc_start
-    fl_expect_flag "0 (no request)"
+    fault_expect_flag "0 (no request)"
     ;;
   killed-in-stall)
-    fl_relay_start
+    fault_relay_start
     restart() {
-      fl_bmc_kill
+      fault_bmc_kill
       "$TB_TOP/scripts/bmc-sim" start "$TB_BMC_STATE" --plugin "$TB_PLUGIN" >>"$TB_WORK/bmc-start.log" 2>&1
       echo "$(date +%s%N) BMC back" >>"$TB_WORK/faults.log"
     }
-    fl_when "$TB_WORK/first/com1.log" "Rebooting ..." restart
-    tb_boot first --bmc "$FL_RELAY"
+    fault_when "$TB_WORK/first/com1.log" "Rebooting ..." restart
+    tb_boot first --bmc "$FAULT_RELAY"
     TB_BMC_RUNNING=1
     expect_rc 0
-    fl_expect_no_loop 2
+    fault_expect_no_loop 2
     expect_carried_out 1
     boot2=$(rs_boot_log 2)
     expect_match "^KCS transport installed status=Success bmc=present " 1 "$boot2"
@@ -124,35 +124,35 @@ case $case in
     expect_console "ERROR:" 0
     expect_eq "BMC commands: read, clear, read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
       "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
-    fl_expect_flag "0 (no request)"
+    fault_expect_flag "0 (no request)"
     ;;
   frozen-probe)
     # Frozen for 5 s from the transport's probe (Get Device ID): QEMU gives up after
     # 4 s; the transport then counts the BMC silent and fails the flag read at once.
-    fl_relay_start --on request 0601 freeze=5
-    tb_boot first --bmc "$FL_RELAY" --vars "$TB_WORK/vars.fd"
+    fault_relay_start --on request 0601 freeze=5
+    tb_boot first --bmc "$FAULT_RELAY" --vars "$TB_WORK/vars.fd"
     expect_nothing_done "Not Ready" "Could not read Varn 'Reset to Defaults' flag: Not Ready."
     expect_match "^KCS netfn=0x30 cmd=0xA9 status=Not Ready \(BMC not answering, next probe in [0-9]+ us\)$" 1
     expect_eq "BMC commands: none of the flag command" "$(grep -c 'cmd=0xa9' "$TB_BMC_LOG")" 0
-    fl_relay_wait "action continue"
-    fl_expect_flag "1 (full reset requested)"
+    fault_relay_wait "action continue"
+    fault_expect_flag "1 (full reset requested)"
     # The next power-on reaches the BMC and carries the request out.
     sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
     tb_boot again --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
     expect_rc 0
-    fl_expect_no_loop 3
+    fault_expect_no_loop 3
     expect_carried_out 2
-    fl_expect_flag "0 (no request)"
+    fault_expect_flag "0 (no request)"
     ;;
   frozen-read | frozen-clear | slow-clear)
     case $case in
-      frozen-read) fl_relay_start --on request 30a917 freeze=6 ;;
-      frozen-clear) fl_relay_start --on request 30a918 freeze=6 ;;
-      slow-clear) fl_relay_start --on request 30a918 freeze=2 ;;
+      frozen-read) fault_relay_start --on request 30a917 freeze=6 ;;
+      frozen-clear) fault_relay_start --on request 30a918 freeze=6 ;;
+      slow-clear) fault_relay_start --on request 30a918 freeze=2 ;;
     esac
     before=$(tb_bmc_log_lines)
-    tb_boot first --bmc "$FL_RELAY"
-    fl_relay_wait "action continue"
+    tb_boot first --bmc "$FAULT_RELAY"
+    fault_relay_wait "action continue"
     sleep 0.5
     # The BMC log of the run and what the simulator did after it.
     tail -n +"$((before + 1))" "$TB_BMC_STATE/commands.log" | sed -E 's/ time=[^ ]+ channel=[^ ]+$//' >"$TB_BMC_LOG"
@@ -160,24 +160,24 @@ case $case in
       frozen-read)
         expect_nothing_done "Time out" "Could not read Varn 'Reset to Defaults' flag: Time out."
         expect_match "^KCS netfn=0x30 cmd=0xA9 request=4 response=3 cc=0xC3 status=Success us=[0-9]+$" 1
-        fl_expect_flag "1 (full reset requested)"
+        fault_expect_flag "1 (full reset requested)"
         ;;
       frozen-clear)
         expect_rc 0
-        fl_expect_no_loop 2
+        fault_expect_no_loop 2
         expect_carried_out 1
         expect_console "ERROR:" 0
         expect_match "^KCS netfn=0x30 cmd=0xA9 request=4 response=3 cc=0xC3 status=Success us=[0-9]+$" 1
         expect_eq "BMC commands: read, the clear it took while frozen, the read-back that confirmed it (boot 1), read (boot 2)" \
           "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
-        fl_expect_flag "0 (no request)"
+        fault_expect_flag "0 (no request)"
         ;;
       slow-clear)
         expect_rc 0
-        fl_expect_no_loop 2
+        fault_expect_no_loop 2
         expect_carried_out 1
         expect_console "ERROR:" 0
-        fl_expect_flag "0 (no request)"
+        fault_expect_flag "0 (no request)"
         ;;
     esac
     wait_us=$(grep -F "KCS netfn=0x30 cmd=0xA9 request=4" "$(rs_boot_log 1)" | sed -n "$([[ $case == frozen-read ]] && echo 1 || echo 2)p" |

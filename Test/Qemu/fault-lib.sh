@@ -2,18 +2,18 @@
 # Shared by the fault scenarios (sourced after qemu-lib.sh and reset-lib.sh): faults
 # placed at chosen points of a boot, and the checks every fault scenario makes.
 #
-#   fl_setup IMAGE_DIR PLUGIN          tb_setup, and the cleanup of what is started here
-#   fl_relay_start [--on WHEN HEX ACTION]...
-#       Tools/FaultRelay between QEMU and the simulator; boot with --bmc "$FL_RELAY"
-#   fl_relay_wait TEXT                 until the relay log has TEXT (at most 30 s)
-#   fl_bmc_kill                        SIGKILL to the simulator (a BMC that dies)
-#   fl_when FILE TEXT COMMAND...       runs COMMAND once TEXT appears in FILE (which
+#   fault_setup IMAGE_DIR PLUGIN       tb_setup, and the cleanup of what is started here
+#   fault_relay_start [--on WHEN HEX ACTION]...
+#       Tools/FaultRelay between QEMU and the simulator; boot with --bmc "$FAULT_RELAY"
+#   fault_relay_wait TEXT              until the relay log has TEXT (at most 30 s)
+#   fault_bmc_kill                     SIGKILL to the simulator (a BMC that dies)
+#   fault_when FILE TEXT COMMAND...    runs COMMAND once TEXT appears in FILE (which
 #                                      may not exist yet), in the background, for at
 #                                      most 120 s
-#   fl_qemu_kill BOOTNAME              SIGKILL to the QEMU of that boot (a power cut)
-#   fl_expect_no_loop                  the run ended by itself, no boot beyond the limit
-#   fl_expect_flag TEXT                the operator's view of the BMC flag
-#   fl_expect_console_error TEXT       the driver's "ERROR: ..." console line
+#   fault_qemu_kill BOOTNAME           SIGKILL to the QEMU of that boot (a power cut)
+#   fault_expect_no_loop               the run ended by itself, no boot beyond the limit
+#   fault_expect_flag TEXT             the operator's view of the BMC flag
+#   fault_expect_console_error TEXT    the driver's "ERROR: ..." console line
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -23,16 +23,16 @@
 readonly DEFAULTS=("5 size=2" en-US QUOR "1 size=1" "<absent>" "$RS_REQUESTER")
 readonly READ="netfn=0x30 cmd=0xa9 req=17 00 00 00" CLEAR="netfn=0x30 cmd=0xa9 req=18 00 00 00"
 
-FL_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-FL_RELAY_PID=""
-FL_WATCHERS=()
+FAULT_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+FAULT_RELAY_PID=""
+FAULT_WATCHERS=()
 
-fl_cleanup() {
+fault_cleanup() {
   local pid
-  for pid in "${FL_WATCHERS[@]}"; do
+  for pid in "${FAULT_WATCHERS[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
-  [[ -z $FL_RELAY_PID ]] || kill "$FL_RELAY_PID" 2>/dev/null || true
+  [[ -z $FAULT_RELAY_PID ]] || kill "$FAULT_RELAY_PID" 2>/dev/null || true
   # A simulator the relay left stopped must be able to take its stop signal.
   if [[ -n $TB_BMC_STATE && -f $TB_BMC_STATE/pid ]]; then
     kill -CONT "$(cat "$TB_BMC_STATE/pid")" 2>/dev/null || true
@@ -44,43 +44,43 @@ fl_cleanup() {
   tb_cleanup
 }
 
-fl_setup() {
+fault_setup() {
   tb_setup "$@"
-  trap fl_cleanup EXIT
+  trap fault_cleanup EXIT
 }
 
-fl_relay_start() {
-  FL_RELAY=$TB_WORK/relay
-  mkdir -p "$FL_RELAY"
-  python3 "$FL_TOP/Tools/FaultRelay/fault-relay.py" --bmc "$TB_BMC_STATE" --port-file "$FL_RELAY/vm.port" \
+fault_relay_start() {
+  FAULT_RELAY=$TB_WORK/relay
+  mkdir -p "$FAULT_RELAY"
+  python3 "$FAULT_TOP/Tools/FaultRelay/fault-relay.py" --bmc "$TB_BMC_STATE" --port-file "$FAULT_RELAY/vm.port" \
     --log "$TB_WORK/relay.log" --lifetime 280 "$@" >>"$TB_WORK/relay.out" 2>&1 &
-  FL_RELAY_PID=$!
+  FAULT_RELAY_PID=$!
   local _
   for _ in {1..100}; do
-    [[ -s $FL_RELAY/vm.port ]] && return
+    [[ -s $FAULT_RELAY/vm.port ]] && return
     sleep 0.05
   done
   tb_die "fault relay did not start: $(cat "$TB_WORK/relay.out")"
 }
 
-fl_relay_wait() { # text
+fault_relay_wait() { # text
   local _
   for _ in {1..300}; do
     grep -qF -- "$1" "$TB_WORK/relay.log" 2>/dev/null && return 0
     sleep 0.1
   done
-  tb_fail "relay log shows '$1'" "$(cat "$TB_WORK/relay.log" 2>/dev/null)"
+  fail "relay log shows '$1'" "$(cat "$TB_WORK/relay.log" 2>/dev/null)"
   return 1
 }
 
-fl_bmc_kill() {
+fault_bmc_kill() {
   local pid
   pid=$(cat "$TB_BMC_STATE/pid") || tb_die "no simulator pid"
   kill -KILL "$pid" || tb_die "cannot kill the simulator"
   TB_BMC_RUNNING=0
 }
 
-fl_when() { # file text command...
+fault_when() { # file text command...
   local file=$1 text=$2
   shift 2
   (
@@ -92,28 +92,28 @@ fl_when() { # file text command...
       sleep 0.05
     done
   ) &
-  FL_WATCHERS+=($!)
+  FAULT_WATCHERS+=($!)
 }
 
-fl_qemu_kill() { # boot name
+fault_qemu_kill() { # boot name
   local pidfile=$TB_WORK/$1/qemu.pid
   [[ -s $pidfile ]] && kill -KILL "$(cat "$pidfile")"
   echo "$(date +%s%N) power cut" >>"$TB_WORK/faults.log"
 }
 
-fl_expect_no_loop() { # boot limit of the run
+fault_expect_no_loop() { # boot limit of the run
   expect_match "^TESTBED boot=$(($1 + 1))$" 0
   if [[ $TB_RC != 124 ]]; then
-    tb_ok "no hang: the run ended by itself in ${TB_MS} ms"
+    ok "no hang: the run ended by itself in ${TB_MS} ms"
   else
-    tb_fail "no hang" "run-qemu timed out"
+    fail "no hang" "run-qemu timed out"
   fi
 }
 
-fl_expect_flag() { # operator's text
-  expect_eq "operator: $1" "$("$FL_TOP/scripts/bmc-request" "$TB_BMC_STATE" status 2>&1)" "BMC reset-to-defaults flag: $1"
+fault_expect_flag() { # operator's text
+  expect_eq "operator: $1" "$("$FAULT_TOP/scripts/bmc-request" "$TB_BMC_STATE" status 2>&1)" "BMC reset-to-defaults flag: $1"
 }
 
-fl_expect_console_error() { # text after "ERROR: "
+fault_expect_console_error() { # text after "ERROR: "
   expect_console "ERROR: $1" 1
 }

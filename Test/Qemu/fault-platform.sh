@@ -27,7 +27,7 @@ TB_NAME=fault-platform-$case
 images=$1
 [[ $case != catalogue-release ]] || images=$(cd "$1/../../RELEASE/images" 2>/dev/null && pwd) ||
   { echo "[$TB_NAME] no RELEASE images beside $1 (run scripts/build RELEASE)" >&2; exit 1; }
-fl_setup "$images" "${2:-}"
+fault_setup "$images" "${2:-}"
 
 tb_bmc_start
 tb_bmc_request full >/dev/null
@@ -48,7 +48,7 @@ case $case in
     else
       tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
       expect_rc 0
-      fl_expect_no_loop 2
+      fault_expect_no_loop 2
       expect_console "ASSERT" 0
       expect_console_order "CONSUMER reset calling\r\n" "\r\nRebooting ..." "TESTBED boot=2\r\n"
     fi
@@ -56,7 +56,7 @@ case $case in
     expect_match "^POSTMSG register " 0
     expect_eq "BMC commands: read, clear, read back" "$(head -n 3 "$TB_BMC_LOG" | tr '\n' '|')" \
       "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
-    fl_expect_flag "0 (no request)"
+    fault_expect_flag "0 (no request)"
     # Power on again: no request, the defaults in, nothing recorded.
     sed -i 's/^boot-limit .*/boot-limit 3/' "$TB_WORK/plan.txt"
     next=$([[ $case == catalogue-debug ]] && echo 2 || echo 3)
@@ -82,7 +82,7 @@ case $case in
     expect_line "TESTBED boot=1" 0
     expect_match "^TESTBED " 0
     expect_eq "no BMC command from the host" "$(tb_bmc_log_lines)" "$before"
-    fl_expect_flag "1 (full reset requested)"
+    fault_expect_flag "1 (full reset requested)"
     ;;
   *) tb_die "unknown case $case" ;;
 esac

@@ -34,7 +34,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/fault-lib.sh"
 case=${3:?usage: $0 IMAGE_DIR PLUGIN CASE}
 TB_NAME=fault-power-$case
-fl_setup "$1" "${2:-}"
+fault_setup "$1" "${2:-}"
 
 vars=$TB_WORK/vars.fd
 
@@ -45,7 +45,7 @@ tb_bmc_request full >/dev/null
 # settings as the cut left them; nothing is done again, no further boot.
 expect_next_boot() { # report fields of boot 2
   expect_rc 0
-  fl_expect_no_loop 3
+  fault_expect_no_loop 3
   boot2=$(rs_boot_log 2)
   expect_line "CONSUMER reset status=Success" 1 "$boot2"
   expect_match "^(DEFAULTS|OEMID|POSTMSG register|SETTINGS (write|seeded)) " 0 "$boot2"
@@ -58,17 +58,17 @@ case $case in
   cut-in-apply | cut-in-stall)
     if [[ $case == cut-in-apply ]]; then
       rs_plan DefaultsLoadDxe="write-pause-ms=3000"
-      fl_when "$TB_WORK/cut/debugcon.log" "DEFAULTS load wrote BootTimeout" fl_qemu_kill cut
+      fault_when "$TB_WORK/cut/debugcon.log" "DEFAULTS load wrote BootTimeout" fault_qemu_kill cut
     else
       rs_plan
-      fl_when "$TB_WORK/cut/com1.log" "Rebooting ..." fl_qemu_kill cut
+      fault_when "$TB_WORK/cut/com1.log" "Rebooting ..." fault_qemu_kill cut
     fi
     tb_boot cut --bmc "$TB_BMC_STATE" --vars "$vars"
     expect_eq "power cut: QEMU killed" "$TB_RC" 137
     expect_line "TESTBED boot=2" 0
     expect_eq "BMC commands before the cut: read, clear, read back" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
       "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
-    fl_expect_flag "0 (no request)"
+    fault_expect_flag "0 (no request)"
 
     sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
     tb_boot next --bmc "$TB_BMC_STATE" --vars "$vars"
@@ -85,16 +85,16 @@ case $case in
     # The POST message service forwards 137 to the BMC's SEL before it stores it: the
     # BMC frozen on that Add SEL Entry holds the boot there while the power goes.
     rs_plan
-    fl_relay_start --on request 0a44 freeze=8
-    fl_when "$TB_WORK/relay.log" "action freeze" fl_qemu_kill cut
-    tb_boot cut --bmc "$FL_RELAY" --vars "$vars"
+    fault_relay_start --on request 0a44 freeze=8
+    fault_when "$TB_WORK/relay.log" "action freeze" fault_qemu_kill cut
+    tb_boot cut --bmc "$FAULT_RELAY" --vars "$vars"
     expect_eq "power cut: QEMU killed" "$TB_RC" 137
     expect_line "TESTBED boot=2" 0
     expect_order "CONSUMER reset calling" "DEFAULTS load requester=${RS_REQUESTER} flags=0" \
       "POSTMSG register number=137 type=5 id=Q0137 attribute=1 text=$RS_MSG_137"
     expect_console "Rebooting ..." 0
-    fl_relay_wait "action continue"
-    fl_expect_flag "0 (no request)"
+    fault_relay_wait "action continue"
+    fault_expect_flag "0 (no request)"
 
     sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
     tb_boot next --bmc "$TB_BMC_STATE" --vars "$vars"
@@ -105,7 +105,7 @@ case $case in
     rs_plan PlatformSettingsDxe=SettingsStoreFull
     tb_boot full --bmc "$TB_BMC_STATE"
     expect_rc 0
-    fl_expect_no_loop 2
+    fault_expect_no_loop 2
     boot1=$(rs_boot_log 1)
     expect_line "SETTINGS variable store full for settings writes from now on" 1 "$boot1"
     TB_LOG=$boot1 expect_order "CONSUMER reset calling" "DEFAULTS load failed status=Out of Resources" \
@@ -121,7 +121,7 @@ case $case in
     expect_line "CONSUMER reset status=Success" 1 "$boot2"
     expect_eq "BMC commands: read, clear, read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
       "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
-    fl_expect_flag "0 (no request)"
+    fault_expect_flag "0 (no request)"
     ;;
   *) tb_die "unknown case $case" ;;
 esac

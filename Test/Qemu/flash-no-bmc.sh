@@ -18,11 +18,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/flash-lib.sh"
 mode=${2:?usage: $0 FLASH_DIR kcs-no-bmc|no-kcs}
 TB_NAME=flash-no-bmc-$mode
-fl_setup "$1"
+flash_setup "$1"
 
 case $mode in
   kcs-no-bmc)
-    fl_boot boot --kcs-no-bmc
+    flash_boot boot --kcs-no-bmc
     status="Not Ready"
     # The transport probes a silent BMC again once its back-off has passed, which a
     # boot may or may not reach by the time of the call.
@@ -34,7 +34,7 @@ case $mode in
     done
     ;;
   no-kcs)
-    fl_boot boot --no-kcs
+    flash_boot boot --no-kcs
     status="Not Found"
     expect_match "^KCS no interface at I/O 0xCA2/0xCA3 \(status reads 0xFF\): transport not installed$" 1
     expect_match "^KCS transport installed" 0
@@ -46,11 +46,11 @@ case $mode in
 esac
 
 expect_rc 0
-expect_eq "firmware boots in the run" "$(fl_boot_count)" 1
-expect_order "$FL_BOOT_MARK" "PLATFORM ResetToDefaults calling" "PLATFORM ResetToDefaults status=$status" \
+expect_eq "firmware boots in the run" "$(flash_boot_count)" 1
+expect_order "$FLASH_BOOT_MARK" "PLATFORM ResetToDefaults calling" "PLATFORM ResetToDefaults status=$status" \
   "TESTBED boot=1" "TESTBED plan done" "TESTBED shutdown"
 expect_match "^(DEFAULTS|OEMID|POSTMSG register|SETTINGS write) " 0
-fl_expect_report "$TB_LOG" "30 size=2" fr-FR CUSTOM "<absent>" "<absent>"
+flash_expect_report "$TB_LOG" "30 size=2" fr-FR CUSTOM "<absent>" "<absent>"
 for uart in 1 2; do
   expect_serial "$uart" "Rebooting" 0
   expect_serial_order "$uart" "PLATFORM ResetToDefaults calling\r\n" "PLATFORM ResetToDefaults status=$status\r\n" \

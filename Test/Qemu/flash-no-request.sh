@@ -15,21 +15,21 @@ source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/flash-lib.sh"
 value=${3:-0}
 TB_NAME=flash-no-request-$value
-fl_setup "$1" "${2:-}"
+flash_setup "$1" "${2:-}"
 tb_bmc_start
 tb_bmc_request set "$value" >/dev/null
-fl_boot boot --bmc "$TB_BMC_STATE"
+flash_boot boot --bmc "$TB_BMC_STATE"
 
 expect_rc 0
-expect_eq "firmware boots in the run" "$(fl_boot_count)" 1
-expect_order "$FL_BOOT_MARK" "SETTINGS seeded customised settings" "PLATFORM ResetToDefaults calling" \
+expect_eq "firmware boots in the run" "$(flash_boot_count)" 1
+expect_order "$FLASH_BOOT_MARK" "SETTINGS seeded customised settings" "PLATFORM ResetToDefaults calling" \
   "PLATFORM ResetToDefaults status=Success" "TESTBED boot=1" "TESTBED plan done" "TESTBED int3 count=0" "TESTBED shutdown"
 expect_eq "BMC commands: the one read" "$(cat "$TB_BMC_LOG")" \
   "$(printf 'netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 %02x' "$value")"
 expect_eq "flag on the BMC unchanged" "$(cat "$TB_BMC_STATE/reset-flag")" "$(printf '0x%02x' "$value")"
 expect_match "^KCS netfn=0x30 " 1
 expect_match "^(DEFAULTS|OEMID|POSTMSG|SETTINGS write) " 0
-fl_expect_report "$TB_LOG" "30 size=2" fr-FR CUSTOM "<absent>" "<absent>"
+flash_expect_report "$TB_LOG" "30 size=2" fr-FR CUSTOM "<absent>" "<absent>"
 for uart in 1 2; do
   expect_serial_order "$uart" "PLATFORM ResetToDefaults calling\r\n" "PLATFORM ResetToDefaults status=Success\r\n" \
     "TESTBED shutdown\r\n"

@@ -20,7 +20,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/flash-lib.sh"
 case=${3:-full}
 TB_NAME=flash-reset-$case
-fl_setup "$1" "${2:-}"
+flash_setup "$1" "${2:-}"
 case $case in
   full) request=full flag=01 ;;
   oem-id) request=oem-id flag=02 ;;
@@ -29,10 +29,10 @@ esac
 
 tb_bmc_start
 tb_bmc_request "$request" >/dev/null
-fl_boot boot --bmc "$TB_BMC_STATE"
+flash_boot boot --bmc "$TB_BMC_STATE"
 
 expect_rc 0
-expect_eq "firmware boots in the run" "$(fl_boot_count)" 2
+expect_eq "firmware boots in the run" "$(flash_boot_count)" 2
 expect_line "PLATFORM ResetToDefaults calling" 2
 expect_line "PLATFORM ResetToDefaults status=Success" 1
 expect_line "TESTBED shutdown" 1
@@ -54,7 +54,7 @@ fi
 
 # Boot 1: the components up before the call, the appliers in order, message 137,
 # and the reset before the call returns.
-boot1=$(fl_boot_log 1)
+boot1=$(flash_boot_log 1)
 tb_expect_order_in "$boot1" -nF "boot 1: the components before the call" "KCS transport installed status=Success bmc=present " \
   "SETTINGS seeded customised settings" "PLATFORM ResetToDefaults calling"
 expect_match "^KCS transport installed status=Success bmc=present " 1 "$boot1"
@@ -76,12 +76,12 @@ expect_match "^(PLATFORM ResetToDefaults status|TESTBED|REPORT)" 0 "$boot1"
 
 # Boot 2: quiet. The message of boot 1 listed, nothing applied again, the restored
 # settings reported by the boot option.
-boot2=$(fl_boot_log 2)
+boot2=$(flash_boot_log 2)
 expect_line "POSTMSG earlier 137 $RS_MSG_137" 1 "$boot2"
 expect_match "^(POSTMSG register|DEFAULTS|OEMID|SETTINGS (write|seeded)) " 0 "$boot2"
 TB_LOG=$boot2 expect_order "PLATFORM ResetToDefaults calling" "PLATFORM ResetToDefaults status=Success" "TESTBED boot=1" \
   "REPORT BootTimeout=${restored[0]}" "TESTBED shutdown"
-fl_expect_report "$boot2" "${restored[@]}"
+flash_expect_report "$boot2" "${restored[@]}"
 
 # Both UARTs: the platform's notices, the message, the reboot notice (a line feed
 # first, no line end after it), then the second boot's quiet call.

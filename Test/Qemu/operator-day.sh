@@ -119,7 +119,7 @@ while IFS= read -r -d '' command; do
   done
   name="docs/Operator.md command $n: ${command%%$'\n'*}"
   if [[ -z $row ]]; then
-    tb_fail "$name" "no expectation for this command in $0"
+    fail "$name" "no expectation for this command in $0"
     continue
   fi
   IFS='|' read -r _ before input want_out want_err after <<<"$row"
@@ -147,15 +147,15 @@ while IFS= read -r -d '' command; do
     [[ $sessions == 0 ]] || problems+=("Redfish sessions left open: $sessions")
   fi
   if ((${#problems[@]} == 0)); then
-    tb_ok "$name"
+    ok "$name"
   else
-    tb_fail "$name" "${problems[@]}"
+    fail "$name" "${problems[@]}"
   fi
 done < <(commands)
 expect_eq "the document's section gave commands" "$((n > 0))" 1
 for index in "${!rows[@]}"; do
-  [[ -n ${used[$index]:-} ]] || tb_fail "docs/Operator.md has no command for the row: ${rows[$index]%%|*}"
+  [[ -n ${used[$index]:-} ]] || fail "docs/Operator.md has no command for the row: ${rows[$index]%%|*}"
 done
-[[ ${QUOR_BMC_USER:-}:${QUOR_BMC_PASSWORD:-} == operator7:Day-login-7 ]] && tb_ok "the section's eval set the login" ||
-  tb_fail "the section's eval set the login"
+[[ ${QUOR_BMC_USER:-}:${QUOR_BMC_PASSWORD:-} == operator7:Day-login-7 ]] && ok "the section's eval set the login" ||
+  fail "the section's eval set the login"
 tb_done

@@ -11,6 +11,9 @@
 #   expect_line "CONSUMER flag status=Success value=1"
 #   tb_done                           # summary; exit status 1 after any failure
 #
+# The checks are the test kit's (Test/test-lib.sh: ok, fail, check, expect_eq, ...) and
+# the scenario checks below, on the logs of the last boot (expect_line, expect_match, ...).
+#
 # After tb_boot: TB_RC (run-qemu's exit status), TB_MS (wall time of the run),
 # TB_OUT (its log directory), TB_LOG (its debugcon.log) and TB_BMC_LOG (the BMC
 # simulator's command-log lines written during the run). The work directory is removed
@@ -21,15 +24,15 @@
 
 TB_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TB_NAME=$(basename "$0" .sh)
-TB_PASSED=0
-TB_FAILED=0
+# shellcheck source=SCRIPTDIR/../test-lib.sh
+source "$TB_TOP/Test/test-lib.sh"
 TB_BMC_STATE=""
 TB_BMC_RUNNING=0
 TB_BMC_FROZEN=0
 
 tb_die() {
   echo "FATAL [$TB_NAME] $*" >&2
-  TB_FAILED=$((TB_FAILED + 1))
+  TEST_FAILED=$((TEST_FAILED + 1))
   exit 1
 }
 
@@ -40,7 +43,7 @@ tb_cleanup() {
     "$TB_TOP/scripts/bmc-sim" stop "$TB_BMC_STATE" >/dev/null 2>&1 || true
   fi
   if [[ -n ${TB_WORK:-} && -d $TB_WORK ]]; then
-    if ((TB_FAILED == 0)) && [[ ${TB_KEEP:-0} != 1 ]]; then
+    if ((TEST_FAILED == 0)) && [[ ${TB_KEEP:-0} != 1 ]]; then
       rm -rf "$TB_WORK"
     else
       echo "[$TB_NAME] logs kept in $TB_WORK"
@@ -151,18 +154,6 @@ tb_boot() {
 
 # --- checks -------------------------------------------------------------------
 
-tb_ok() {
-  TB_PASSED=$((TB_PASSED + 1))
-  echo "ok   $1"
-}
-
-tb_fail() {
-  TB_FAILED=$((TB_FAILED + 1))
-  echo "FAIL $1"
-  shift
-  printf '       %s\n' "$@"
-}
-
 # What the VM printed, for a failure message.
 tb_show_log() {
   local file=${1:-$TB_LOG}
@@ -176,9 +167,9 @@ tb_show_log() {
 
 expect_rc() { # expected
   if [[ $TB_RC == "$1" ]]; then
-    tb_ok "run-qemu exit status $1"
+    ok "run-qemu exit status $1"
   else
-    tb_fail "run-qemu exit status $1" "actual: $TB_RC (124: time-out)" "$(tail -n 3 "$TB_WORK"/*.run-qemu.log)"
+    fail "run-qemu exit status $1" "actual: $TB_RC (124: time-out)" "$(tail -n 3 "$TB_WORK"/*.run-qemu.log)"
   fi
 }
 
@@ -187,9 +178,9 @@ expect_line() { # text [count] [file]
   local text=$1 want=${2:-} file=${3:-$TB_LOG} have
   have=$(grep -cFx -- "$text" "$file" 2>/dev/null) || true
   if [[ -z $want && $have -ge 1 ]] || [[ -n $want && $have == "$want" ]]; then
-    tb_ok "'$text' ${want:+x$want }in ${file##*/}"
+    ok "'$text' ${want:+x$want }in ${file##*/}"
   else
-    tb_fail "'$text' ${want:+x$want }in ${file##*/}" "found $have time(s)" "$(tb_show_log "$file")"
+    fail "'$text' ${want:+x$want }in ${file##*/}" "found $have time(s)" "$(tb_show_log "$file")"
   fi
 }
 
@@ -198,9 +189,9 @@ expect_match() { # regex [count] [file]
   local regex=$1 want=${2:-} file=${3:-$TB_LOG} have
   have=$(grep -cE -- "$regex" "$file" 2>/dev/null) || true
   if [[ -z $want && $have -ge 1 ]] || [[ -n $want && $have == "$want" ]]; then
-    tb_ok "/$regex/ ${want:+x$want }in ${file##*/}"
+    ok "/$regex/ ${want:+x$want }in ${file##*/}"
   else
-    tb_fail "/$regex/ ${want:+x$want }in ${file##*/}" "found $have time(s)" "$(tb_show_log "$file")"
+    fail "/$regex/ ${want:+x$want }in ${file##*/}" "found $have time(s)" "$(tb_show_log "$file")"
   fi
 }
 
@@ -212,12 +203,12 @@ tb_expect_order_in() { # file grep-flags what text...
   for text in "$@"; do
     found=$(grep "$flags" -- "$text" "$file" | awk -F: -v after="$line" '$1 > after { print $1; exit }')
     if [[ -z $found ]]; then
-      tb_fail "$what: $*" "'$text' missing after line $line" "$(tb_show_log "$file")"
+      fail "$what: $*" "'$text' missing after line $line" "$(tb_show_log "$file")"
       return
     fi
     line=$found
   done
-  tb_ok "$what: $*"
+  ok "$what: $*"
 }
 
 # Whole debugcon lines in this order.
@@ -232,23 +223,14 @@ tb_field() { # prefix key
 
 expect_le() { # what value bound unit
   if [[ $2 =~ ^[0-9]+$ ]] && (($2 <= $3)); then
-    tb_ok "$1: $2 $4 (bound $3 $4)"
+    ok "$1: $2 $4 (bound $3 $4)"
   else
-    tb_fail "$1 within $3 $4" "measured: '${2}'" "$(tb_show_log)"
-  fi
-}
-
-expect_eq() { # what actual expected
-  if [[ $2 == "$3" ]]; then
-    tb_ok "$1"
-  else
-    tb_fail "$1" "expected: $3" "actual:   $2"
+    fail "$1 within $3 $4" "measured: '${2}'" "$(tb_show_log)"
   fi
 }
 
 tb_done() {
-  echo "[$TB_NAME] $TB_PASSED passed, $TB_FAILED failed"
-  ((TB_FAILED == 0))
+  test_summary "$TB_NAME"
 }
 
 # --- platform options, byte-exact output, timing, the variable store ----------
@@ -282,17 +264,17 @@ expect_bytes() { # file text count
   local have
   have=$(tb_count_bytes "$1" "$2")
   if [[ $have == "$3" ]]; then
-    tb_ok "bytes '$2' x$3 in ${1##*/}"
+    ok "bytes '$2' x$3 in ${1##*/}"
   else
-    tb_fail "bytes '$2' x$3 in ${1##*/}" "found $have time(s)" "$(tb_show_log "$1")"
+    fail "bytes '$2' x$3 in ${1##*/}" "found $have time(s)" "$(tb_show_log "$1")"
   fi
 }
 
 expect_ge() { # what value bound unit
   if [[ $2 =~ ^[0-9]+$ ]] && (($2 >= $3)); then
-    tb_ok "$1: $2 $4 (at least $3 $4)"
+    ok "$1: $2 $4 (at least $3 $4)"
   else
-    tb_fail "$1 at least $3 $4" "measured: '${2}'"
+    fail "$1 at least $3 $4" "measured: '${2}'"
   fi
 }
 

@@ -59,7 +59,7 @@ playbook() { # log [ansible-playbook options]
 if ! "$TB_TOP/scripts/rack" start "$rack" --servers 3 --without-defaults-load 2 >"$TB_WORK/rack-start.log" 2>&1; then
   tb_die "rack start failed: $(cat "$TB_WORK/rack-start.log")"
 fi
-tb_ok "rack of 3 started"
+ok "rack of 3 started"
 expect_eq "inventory: three servers with their Redfish addresses" \
   "$(grep -cE '^      baseuri: "127\.0\.0\.1:[0-9]+"$' "$rack/inventory.yml")" 3
 expect_eq "variables file: the login, readable by its owner only" "$(stat -c %a "$rack/group_vars/all.yml")" 600
@@ -114,7 +114,7 @@ expect_eq "run 2: server 3's pending request kept" "$(cat "$rack/server-03/reset
 "$TB_TOP/scripts/rack" status "$rack" | tee "$TB_WORK/rack-status.txt" | sed 's/^/[rack] /'
 expect_eq "rack status: three servers powered on" "$(grep -cE '^server-0[1-3] +on ' "$TB_WORK/rack-status.txt")" 3
 pids=$(cat "$rack"/server-0?/pid "$rack"/server-0?/redfish.pid "$rack"/server-0?/host/power.pid | tr '\n' ' ')
-"$TB_TOP/scripts/rack" stop "$rack" >/dev/null || tb_fail "rack stop" "exit status $?"
+"$TB_TOP/scripts/rack" stop "$rack" >/dev/null || fail "rack stop" "exit status $?"
 left=""
 for pid in $pids; do
   # A zombie is ended; init reaps it in its own time.

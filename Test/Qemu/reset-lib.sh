@@ -81,9 +81,9 @@ expect_console() { # text [count]
   local have want=${2:-}
   have=$(rs_console_count "$1")
   if [[ -z $want && $have -ge 1 ]] || [[ -n $want && $have == "$want" ]]; then
-    tb_ok "console: '$1' ${want:+x$want}"
+    ok "console: '$1' ${want:+x$want}"
   else
-    tb_fail "console: '$1' ${want:+x$want}" "found $have time(s) in $TB_OUT/com1.log"
+    fail "console: '$1' ${want:+x$want}" "found $have time(s) in $TB_OUT/com1.log"
   fi
 }
 
@@ -98,8 +98,8 @@ expect_console_order() { # text...
       local $/; open my $f, "<", shift @ARGV or exit 2; my $log = <$f>; my $at = 0;
       for my $t (@ARGV) { my $i = index($log, $t, $at); exit 1 if $i < 0; $at = $i + length $t }' \
       "$TB_OUT/com1.log" "${texts[@]}"; then
-    tb_ok "console order: $*"
+    ok "console order: $*"
   else
-    tb_fail "console order: $*" "not in this order in $TB_OUT/com1.log"
+    fail "console order: $*" "not in this order in $TB_OUT/com1.log"
   fi
 }

@@ -13,7 +13,7 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/reset-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/flash-lib.sh"
-fl_setup "$1" "${2:-}"
+flash_setup "$1" "${2:-}"
 help=$("$TB_TOP/scripts/run-flash" --help)
 
 # --- every option of the synopsis has its line in --help ----------------------
@@ -22,9 +22,9 @@ mapfile -t options < <(grep -oE -- '--[a-z-]+' <<<"$synopsis" | sort -u)
 expect_eq "the synopsis names the options" "${#options[@]}" 10
 for option in "${options[@]}"; do
   if grep -qE -- "^  $option( |,|$)" <<<"$help"; then
-    tb_ok "--help describes $option"
+    ok "--help describes $option"
   else
-    tb_fail "--help describes $option" "$help"
+    fail "--help describes $option" "$help"
   fi
 done
 
@@ -38,15 +38,15 @@ mkdir -p "$example"
 script=$(awk '/^Boot drive:/ { on = 1 } on && /^$/ && seen { exit } on && /^  [a-z]/ { seen = 1; sub(/^  /, ""); print }' <<<"$help")
 expect_match "^scripts/run-flash --out run --drive drive --bmc STATEDIR$" 1 <(echo "$script")
 script=${script//STATEDIR/\"$TB_BMC_STATE\"}
-script=${script//build\/edk2\/flash\/DEBUG/\"$FL_FIRMWARE\"}
-script=${script//scripts\/run-flash/scripts/run-flash --firmware \"$FL_FIRMWARE\"}
+script=${script//build\/edk2\/flash\/DEBUG/\"$FLASH_FIRMWARE\"}
+script=${script//scripts\/run-flash/scripts/run-flash --firmware \"$FLASH_FIRMWARE\"}
 ln -s "$TB_TOP/scripts" "$example/scripts"
 rc=0
 (cd "$example" && bash -e -c "$script") >"$TB_WORK/example.log" 2>&1 || rc=$?
 expect_eq "the example ends with the VM's power-off (exit 0)" "$rc" 0
 TB_LOG=$example/run/debugcon.log
-expect_eq "firmware boots: the reset, then the drive's" "$(grep -cFx -- "$FL_BOOT_MARK" "$TB_LOG")" 2
-fl_expect_report "$TB_LOG" "5 size=2" en-US QUOR "1 size=1" "$RS_REQUESTER"
+expect_eq "firmware boots: the reset, then the drive's" "$(grep -cFx -- "$FLASH_BOOT_MARK" "$TB_LOG")" 2
+flash_expect_report "$TB_LOG" "5 size=2" en-US QUOR "1 size=1" "$RS_REQUESTER"
 expect_eq "the request taken" "$("$TB_TOP/scripts/bmc-request" "$TB_BMC_STATE" status)" \
   "BMC reset-to-defaults flag: 0 (no request)"
 
@@ -54,8 +54,8 @@ expect_eq "the request taken" "$("$TB_TOP/scripts/bmc-request" "$TB_BMC_STATE" s
 mkdir -p "$TB_WORK/empty-drive"
 while IFS='|' read -r name options message; do
   read -r -a args <<<"$options"
-  fl_boot_start=$SECONDS
-  tb_run "$name" run-flash --firmware "$FL_FIRMWARE" --bmc "$TB_BMC_STATE" "${args[@]}"
+  flash_boot_start=$SECONDS
+  tb_run "$name" run-flash --firmware "$FLASH_FIRMWARE" --bmc "$TB_BMC_STATE" "${args[@]}"
   expect_eq "$name: exit status 3" "$TB_RC" 3
   expect_match "^run-flash: the boot reached the UEFI shell prompt after [0-9]+s without a reset or power-off: nothing left to boot$message" \
     1 "$TB_WORK/$name.run-flash.log"

@@ -14,9 +14,8 @@ set -uo pipefail
 source=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-doc-links.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-ok() { passed=$((passed + 1)); echo "ok   $1"; }
-bad() { failed=$((failed + 1)); echo "FAIL $1"; shift; printf '       %s\n' "$@"; }
+# shellcheck source=SCRIPTDIR/../test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
 # Prints "DOC: TARGET" for each link of the given documents that does not resolve;
 # prints "links N" with the number of links checked.
@@ -62,7 +61,7 @@ result=$(broken_links "$source" "${docs[@]}")
 if [[ $(grep -v '^links ' <<<"$result") == "" && $(sed -n 's/^links //p' <<<"$result") -gt 0 ]]; then
   ok "the links of ${#docs[@]} documents resolve ($(sed -n 's/^links //p' <<<"$result") links)"
 else
-  bad "links that do not resolve" "$result"
+  fail "links that do not resolve" "$result"
 fi
 
 # The fixture: good links (one to a heading with code in it), a file that is not
@@ -83,8 +82,7 @@ result=$(broken_links "$work/fixture" docs/A.md docs/B.md)
 if [[ $result == "$expect" ]]; then
   ok "the fixture: the missing file and the missing heading found, nothing else"
 else
-  bad "the fixture" "got: $result" "wanted: $expect"
+  fail "the fixture" "got: $result" "wanted: $expect"
 fi
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+test_summary

@@ -14,9 +14,8 @@ source=$(cd "$1" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-script-help.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-ok() { passed=$((passed + 1)); echo "ok   $1"; }
-bad() { failed=$((failed + 1)); echo "FAIL $1"; shift; printf '       %s\n' "$@"; }
+# shellcheck source=SCRIPTDIR/../test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
 # The clone: the tracked and new files of the sources, without build output.
 clone=$work/clone
@@ -39,7 +38,7 @@ mkdir -p "$work/home" "$work/tmp" "$work/cwd"
 touch "$work/stamp"
 
 mapfile -t scripts < <(find "$clone/scripts" -maxdepth 1 -type f -perm -u+x | sort)
-((${#scripts[@]} > 0)) || bad "scripts found in scripts/"
+((${#scripts[@]} > 0)) || fail "scripts found in scripts/"
 for script in "${scripts[@]}"; do
   name=${script##*/}
   : >"$calls"
@@ -57,9 +56,8 @@ for script in "${scripts[@]}"; do
   if ((${#problems[@]} == 0)); then
     ok "$name --help: usage on stdout, exit 0, nothing run or written"
   else
-    bad "$name --help" "${problems[@]}"
+    fail "$name --help" "${problems[@]}"
   fi
 done
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+test_summary

@@ -15,10 +15,8 @@ set -uo pipefail
 top=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-long-steps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-ok() { passed=$((passed + 1)); echo "ok   $1"; }
-bad() { failed=$((failed + 1)); echo "FAIL $1"; shift; printf '       %s\n' "$@"; }
-expect_eq() { if [[ $2 == "$3" ]]; then ok "$1"; else bad "$1" "expected: $3" "actual:   $2"; fi; }
+# shellcheck source=SCRIPTDIR/../test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
 fake_tree() { # dir make-recipe
   mkdir -p "$1/MdePkg" "$1/BaseTools/Source/C"
@@ -43,7 +41,7 @@ ticks=$(grep -cE '^install-edk2: building BaseTools \.\.\. [0-9]+ s$' <<<"$err")
 if ((ticks >= 2 && ticks <= 4)); then
   ok "progress every second while BaseTools build ($ticks lines)"
 else
-  bad "progress every second while BaseTools build" "$err"
+  fail "progress every second while BaseTools build" "$err"
 fi
 run again env EDK2_PATH="$tree" QUOR_PROGRESS_SECONDS=1 "$top/scripts/install-edk2"
 expect_eq "install-edk2 again: nothing built, nothing said" "$rc:$out:$err" "0:$tree:"
@@ -55,7 +53,7 @@ expect_eq "a failed BaseTools build: exit 1, nothing on stdout" "$rc:$out" "1:"
 if grep -q 'cc: error: something broke' <<<"$err" && [[ $(tail -n 1 <<<"$err") == "install-edk2: BaseTools failed to build" ]]; then
   ok "a failed BaseTools build shows the log's end and says so"
 else
-  bad "a failed BaseTools build shows the log's end and says so" "$err"
+  fail "a failed BaseTools build shows the log's end and says so" "$err"
 fi
 
 # --- a missing tool: one line naming it and the command to run -----------------
@@ -69,5 +67,4 @@ build-clang|build|CLANG_BIN=/nonexistent/|build: /nonexistent/clang missing (Deb
 build-flash-nasm|build-flash|NASM_PREFIX=/nonexistent/|build-flash: /nonexistent/nasm missing (Debian package nasm): run scripts/install-deps
 CASES
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+test_summary

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The test kit every shell test and QEMU scenario reports through (Test/test-lib.sh):
+# each check gives its line, a failure its details, and the summary's exit status is 1
+# after any failure, wherever it came, so that no failing test can end as a pass.
+#
+#   test-kit.sh SOURCE_DIR
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
+set -uo pipefail
+[[ $# -eq 1 && -f $1/Test/test-lib.sh ]] || { echo "usage: $0 SOURCE_DIR" >&2; exit 2; }
+kit=$(cd "$1" && pwd)/Test/test-lib.sh
+# shellcheck source=SCRIPTDIR/../test-lib.sh
+source "$kit"
+
+# A test of its own: the checks of BODY in a shell that sources the kit; prints its
+# output and, last, its exit status.
+run_kit() { # body
+  bash -c 'source "$1" && eval "$2"' _ "$kit" "$1" 2>&1
+  echo "status=$?"
+}
+
+# name | body | expected output, lines separated by "/"
+while IFS='|' read -r name body expected; do
+  expect_eq "$name" "$(run_kit "$body")" "${expected//\//$'\n'}"
+done <<'CASES'
+every kind passing|ok a; check b true; expect_eq c x x; expect_like d abc "a*"; test_summary|ok   a/ok   b/ok   c/ok   d/4 passed, 0 failed/status=0
+every kind failing, with details|fail a "found 1" "more"; check --detail why b false; expect_eq c x y; expect_like d abc "b*"; check e false; test_summary L|FAIL a/       found 1/       more/FAIL b/       why/FAIL c/       expected: y/       actual:   x/FAIL d/       expected like: b*/       actual:        abc/FAIL e/[L] 0 passed, 5 failed/status=1
+a failure before passes still fails the test|check a false; ok b; ok c; test_summary|FAIL a/ok   b/ok   c/2 passed, 1 failed/status=1
+the pattern of expect_like is a pattern, the text of expect_eq a text|expect_like a "x y" "x *"; expect_eq b "x*" "x*"; expect_eq c xy "x*"; test_summary|ok   a/ok   b/FAIL c/       expected: x*/       actual:   xy/2 passed, 1 failed/status=1
+check passes the command its arguments as they are|check a test "a b" = "a b"; check b test "" = ""; test_summary|ok   a/ok   b/2 passed, 0 failed/status=0
+CASES
+
+test_summary

@@ -1,0 +1,60 @@
+# shellcheck shell=bash
+# The test kit of the shell tests, image checks and QEMU scenarios (sourced, not run):
+# one line a check, "ok   NAME" or "FAIL NAME" with what was found indented below it,
+# and a summary line last.
+#
+#   ok NAME                              a check that passed
+#   fail NAME [DETAIL...]                a check that failed; each DETAIL on a line of its own
+#   check [--detail TEXT] NAME COMMAND...
+#                                        passes when COMMAND succeeds; TEXT says what was
+#                                        found when it does not
+#   expect_eq NAME ACTUAL EXPECTED       the two texts are the same
+#   expect_like NAME ACTUAL GLOB         ACTUAL matches the shell pattern GLOB
+#   test_summary [LABEL]                 "N passed, N failed" (after "[LABEL] "); the exit
+#                                        status of the test: 1 after any failure
+#
+# TEST_PASSED and TEST_FAILED count the checks so far.
+#
+# Copyright (c) 2026, Quor Systems. All rights reserved.
+# SPDX-License-Identifier: BSD-2-Clause-Patent
+
+TEST_PASSED=0
+TEST_FAILED=0
+
+ok() { # name
+  TEST_PASSED=$((TEST_PASSED + 1))
+  echo "ok   $1"
+}
+
+fail() { # name [detail...]
+  TEST_FAILED=$((TEST_FAILED + 1))
+  echo "FAIL $1"
+  shift
+  (($# == 0)) || printf '       %s\n' "$@"
+}
+
+check() { # [--detail text] name command...
+  local detail=()
+  if [[ $1 == --detail ]]; then
+    detail=("$2")
+    shift 2
+  fi
+  local name=$1
+  shift
+  if "$@"; then ok "$name"; else fail "$name" "${detail[@]}"; fi
+}
+
+expect_eq() { # name actual expected
+  if [[ $2 == "$3" ]]; then ok "$1"; else fail "$1" "expected: $3" "actual:   $2"; fi
+}
+
+expect_like() { # name actual glob
+  # shellcheck disable=SC2053  # the pattern is matched as a pattern
+  if [[ $2 == $3 ]]; then ok "$1"; else fail "$1" "expected like: $3" "actual:        $2"; fi
+}
+
+# shellcheck disable=SC2120  # the label is optional
+test_summary() { # [label]
+  echo "${1:+[$1] }$TEST_PASSED passed, $TEST_FAILED failed"
+  ((TEST_FAILED == 0))
+}
