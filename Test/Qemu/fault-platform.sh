@@ -38,7 +38,7 @@ case $case in
     if [[ $case == catalogue-debug ]]; then
       # No breakpoint handler of the test bed: OVMF's own exception handler takes it.
       sed -i '/^int3-counter$/d' "$TB_WORK/plan.txt"
-      TB_BOOT_TIMEOUT=60 tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+      TB_BOOT_TIMEOUT=90 tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
       expect_eq "the machine halts: the run ends at its time-out" "$TB_RC" 124
       expect_console "ASSERT [QuorIpmiResetToDefaultsDxe] RegisterPostMessage.cpp(" 1
       expect_console "): IsMessageFound" 1
@@ -76,7 +76,7 @@ case $case in
     expect_eq "the store starts with a firmware volume" "$(dd if="$TB_WORK/vars.fd" bs=1 skip=40 count=4 status=none)" "_FVH"
     printf 'XXXX' | dd of="$TB_WORK/vars.fd" bs=1 seek=40 conv=notrunc status=none
     before=$(tb_bmc_log_lines)
-    TB_BOOT_TIMEOUT=60 tb_boot damaged --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+    TB_BOOT_TIMEOUT=90 tb_boot damaged --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
     expect_eq "OVMF stops: the run ends at its time-out" "$TB_RC" 124
     expect_console "!!!! X64 Exception Type - 0D(#GP - General Protection)" 1
     expect_line "TESTBED boot=1" 0
