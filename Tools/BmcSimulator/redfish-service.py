@@ -49,7 +49,6 @@ SEL = f"{SYSTEM}/LogServices/SEL"
 SYSTEM_RESET = f"{SYSTEM}/Actions/ComputerSystem.Reset"
 MANAGERS = f"{ROOT}/Managers"
 MANAGER = f"{MANAGERS}/1"
-MANAGER_SEL = f"{MANAGER}/LogServices/SEL"
 SESSION_SERVICE = f"{ROOT}/SessionService"
 SESSIONS = f"{SESSION_SERVICE}/Sessions"
 SESSION_TIMEOUT_S = 1800
@@ -574,33 +573,7 @@ def create_app(bmc, user, password):
         return error(400, "ActionNotSupported", f"The action {action} is not supported by the resource.",
                      args=[action], resolution="The resource supports #Bios.ResetBios.")
 
-    @app.get(f"{SYSTEM}/LogServices")
-    def log_services():
-        return reply(odata("#LogServiceCollection.LogServiceCollection", f"{SYSTEM}/LogServices",
-                           Name="Log Service Collection", Members=[{"@odata.id": SEL}],
-                           **{"Members@odata.count": 1}))
-
-    @app.get(SEL)
-    def sel_service():
-        return reply(odata("#LogService.v1_1_3.LogService", SEL, Id="SEL", Name="System Event Log",
-                           OverWritePolicy="WrapsWhenFull", MaxNumberOfRecords=MAX_SEL_ENTRIES,
-                           ServiceEnabled=True, Entries={"@odata.id": f"{SEL}/Entries"}))
-
-    @app.get(f"{SEL}/Entries")
-    def sel_entries():
-        entries = [sel_entry(record) for record in bmc.sel_records()]
-        return reply(odata("#LogEntryCollection.LogEntryCollection", f"{SEL}/Entries",
-                           Name="System Event Log Entries", Members=entries,
-                           **{"Members@odata.count": len(entries)}))
-
-    @app.get(f"{SEL}/Entries/<entry_id>")
-    def sel_entry_one(entry_id):
-        for record in bmc.sel_records():
-            if str(record[0] | record[1] << 8) == entry_id:
-                return reply(sel_entry(record))
-        return error(404, "ResourceMissingAtURI", f"The resource at the URI {request.path} was not found.",
-                     args=[request.path])
-
+    add_sel_routes(app, bmc, SYSTEM, "system")
     add_power_routes(app, power)
     add_manager_routes(app, bmc)
     return app
@@ -863,6 +836,41 @@ def add_power_routes(app, power):
 
 
 # The BMC's own resource: a manager whose log service is the SEL, as real BMCs offer it.
+def add_sel_routes(app, bmc, parent, name):
+    """The SEL as a log service under parent (the system, or the manager as real BMCs
+    offer it too): the collection, the service, its entries and each entry."""
+    services = f"{parent}/LogServices"
+    sel = f"{services}/SEL"
+
+    def log_services():
+        return reply(odata("#LogServiceCollection.LogServiceCollection", services,
+                           Name="Log Service Collection", Members=[{"@odata.id": sel}],
+                           **{"Members@odata.count": 1}))
+
+    def sel_service():
+        return reply(odata("#LogService.v1_1_3.LogService", sel, Id="SEL", Name="System Event Log",
+                           OverWritePolicy="WrapsWhenFull", MaxNumberOfRecords=MAX_SEL_ENTRIES,
+                           ServiceEnabled=True, Entries={"@odata.id": f"{sel}/Entries"}))
+
+    def sel_entries():
+        entries = [sel_entry(record, sel) for record in bmc.sel_records()]
+        return reply(odata("#LogEntryCollection.LogEntryCollection", f"{sel}/Entries",
+                           Name="System Event Log Entries", Members=entries,
+                           **{"Members@odata.count": len(entries)}))
+
+    def sel_entry_one(entry_id):
+        for record in bmc.sel_records():
+            if str(record[0] | record[1] << 8) == entry_id:
+                return reply(sel_entry(record, sel))
+        return error(404, "ResourceMissingAtURI", f"The resource at the URI {request.path} was not found.",
+                     args=[request.path])
+
+    app.add_url_rule(services, f"{name}_log_services", log_services, methods=["GET"])
+    app.add_url_rule(sel, f"{name}_sel_service", sel_service, methods=["GET"])
+    app.add_url_rule(f"{sel}/Entries", f"{name}_sel_entries", sel_entries, methods=["GET"])
+    app.add_url_rule(f"{sel}/Entries/<entry_id>", f"{name}_sel_entry", sel_entry_one, methods=["GET"])
+
+
 def add_manager_routes(app, bmc):
     @app.get(MANAGERS)
     def managers():
@@ -875,32 +883,7 @@ def add_manager_routes(app, bmc):
                            LogServices={"@odata.id": f"{MANAGER}/LogServices"},
                            Links={"ManagerForServers": [{"@odata.id": SYSTEM}]}))
 
-    @app.get(f"{MANAGER}/LogServices")
-    def manager_log_services():
-        return reply(odata("#LogServiceCollection.LogServiceCollection", f"{MANAGER}/LogServices",
-                           Name="Log Service Collection", Members=[{"@odata.id": MANAGER_SEL}],
-                           **{"Members@odata.count": 1}))
-
-    @app.get(MANAGER_SEL)
-    def manager_sel_service():
-        return reply(odata("#LogService.v1_1_3.LogService", MANAGER_SEL, Id="SEL", Name="System Event Log",
-                           OverWritePolicy="WrapsWhenFull", MaxNumberOfRecords=MAX_SEL_ENTRIES,
-                           ServiceEnabled=True, Entries={"@odata.id": f"{MANAGER_SEL}/Entries"}))
-
-    @app.get(f"{MANAGER_SEL}/Entries")
-    def manager_sel_entries():
-        entries = [sel_entry(record, MANAGER_SEL) for record in bmc.sel_records()]
-        return reply(odata("#LogEntryCollection.LogEntryCollection", f"{MANAGER_SEL}/Entries",
-                           Name="System Event Log Entries", Members=entries,
-                           **{"Members@odata.count": len(entries)}))
-
-    @app.get(f"{MANAGER_SEL}/Entries/<entry_id>")
-    def manager_sel_entry(entry_id):
-        for record in bmc.sel_records():
-            if str(record[0] | record[1] << 8) == entry_id:
-                return reply(sel_entry(record, MANAGER_SEL))
-        return error(404, "ResourceMissingAtURI", f"The resource at the URI {request.path} was not found.",
-                     args=[request.path])
+    add_sel_routes(app, bmc, MANAGER, "manager")
 
 
 def main():
