@@ -78,8 +78,7 @@ case $case in
     expect_le "KCS driver load with no BMC" "$load_us" 500000 us
     tb_bmc_start
     fault_expect_flag "1 (full reset requested)"
-    sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
-    tb_boot again --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+    fault_power_on_again again "$TB_WORK/vars.fd"
     expect_rc 0
     fault_expect_no_loop 3
     expect_carried_out 2
@@ -137,8 +136,7 @@ case $case in
     fault_relay_wait "action continue"
     fault_expect_flag "1 (full reset requested)"
     # The next power-on reaches the BMC and carries the request out.
-    sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
-    tb_boot again --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+    fault_power_on_again again "$TB_WORK/vars.fd"
     expect_rc 0
     fault_expect_no_loop 3
     expect_carried_out 2

@@ -101,6 +101,13 @@ fault_qemu_kill() { # boot name
   echo "$(date +%s%N) power cut" >>"$TB_WORK/faults.log"
 }
 
+# One more power-on of the same machine (its variable store), with room in the plan
+# for the boot that carries out a pending request.
+fault_power_on_again() { # boot-name vars-file
+  sed -i 's/^boot-limit .*/boot-limit 3/' "$TB_WORK/plan.txt"
+  tb_boot "$1" --bmc "$TB_BMC_STATE" --vars "$2"
+}
+
 fault_expect_no_loop() { # boot limit of the run
   expect_match "^TESTBED boot=$(($1 + 1))$" 0
   if [[ $TB_RC != 124 ]]; then

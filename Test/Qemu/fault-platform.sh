@@ -58,9 +58,8 @@ case $case in
       "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
     fault_expect_flag "0 (no request)"
     # Power on again: no request, the defaults in, nothing recorded.
-    sed -i 's/^boot-limit .*/boot-limit 3/' "$TB_WORK/plan.txt"
     next=$([[ $case == catalogue-debug ]] && echo 2 || echo 3)
-    tb_boot again --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+    fault_power_on_again again "$TB_WORK/vars.fd"
     expect_rc 0
     expect_line "TESTBED boot=$next" 1
     expect_line "CONSUMER reset status=Success" 1

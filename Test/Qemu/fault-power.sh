@@ -70,8 +70,7 @@ case $case in
       "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
     fault_expect_flag "0 (no request)"
 
-    sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
-    tb_boot next --bmc "$TB_BMC_STATE" --vars "$vars"
+    fault_power_on_again next "$vars"
     if [[ $case == cut-in-apply ]]; then
       # BootTimeout restored, the rest as the customer had it; no requester recorded.
       expect_next_boot "5 size=2" fr-FR CUSTOM "<absent>" "<absent>" "<absent>"
@@ -96,8 +95,7 @@ case $case in
     fault_relay_wait "action continue"
     fault_expect_flag "0 (no request)"
 
-    sed -i 's/^boot-limit 2$/boot-limit 3/' "$TB_WORK/plan.txt"
-    tb_boot next --bmc "$TB_BMC_STATE" --vars "$vars"
+    fault_power_on_again next "$vars"
     expect_next_boot "${DEFAULTS[@]}"
     expect_match "^POSTMSG earlier " 0 "$boot2"
     ;;
