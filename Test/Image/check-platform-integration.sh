@@ -13,6 +13,11 @@
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -u
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+  awk 'NR > 1 && /^# Copyright/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "${BASH_SOURCE[0]}"
+  exit 0
+fi
+[[ $# -eq 1 && -d $1 ]] || { echo "usage: $0 SOURCE_DIR" >&2; exit 2; }
 source_dir=$(cd "$1" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 doc=$source_dir/docs/Integration.md
