@@ -38,8 +38,11 @@ case $case in
     if [[ $case == catalogue-debug ]]; then
       # No breakpoint handler of the test bed: OVMF's own exception handler takes it.
       sed -i '/^int3-counter$/d' "$TB_WORK/plan.txt"
-      TB_BOOT_TIMEOUT=90 tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
-      expect_eq "the machine halts: the run ends at its time-out" "$TB_RC" 124
+      # The breakpoint's report is the machine's last word: it is stopped once its
+      # console has stayed still after it.
+      TB_HALT_TEXT="!!!! X64 Exception Type - 03(#BP - Breakpoint)" \
+        tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+      expect_eq "the machine halts: still running, its console still, after the report" "$TB_HALTED" 1
       expect_console "ASSERT [QuorIpmiResetToDefaultsDxe] RegisterPostMessage.cpp(" 1
       expect_console "): IsMessageFound" 1
       expect_console "!!!! X64 Exception Type - 03(#BP - Breakpoint)" 1
@@ -68,15 +71,16 @@ case $case in
     ;;
   damaged-store)
     rs_plan
-    # A store as OVMF leaves it, then its header damaged. OVMF halts: the run ends at
-    # its time-out, which leaves a loaded machine time to reach the exception.
+    # A store as OVMF leaves it, then its header damaged. OVMF halts: the machine is
+    # stopped once its console has stayed still after the exception's report.
     cp /usr/share/OVMF/OVMF_VARS_4M.fd "$TB_WORK/vars.fd"
     # The store's firmware volume header: its signature "_FVH" at offset 40.
     expect_eq "the store starts with a firmware volume" "$(dd if="$TB_WORK/vars.fd" bs=1 skip=40 count=4 status=none)" "_FVH"
     printf 'XXXX' | dd of="$TB_WORK/vars.fd" bs=1 seek=40 conv=notrunc status=none
     before=$(tb_bmc_log_lines)
-    TB_BOOT_TIMEOUT=90 tb_boot damaged --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
-    expect_eq "OVMF stops: the run ends at its time-out" "$TB_RC" 124
+    TB_HALT_TEXT="!!!! X64 Exception Type - 0D(#GP - General Protection)" \
+      tb_boot damaged --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+    expect_eq "OVMF stops: still running, its console still, after the exception" "$TB_HALTED" 1
     expect_console "!!!! X64 Exception Type - 0D(#GP - General Protection)" 1
     expect_line "TESTBED boot=1" 0
     expect_match "^TESTBED " 0

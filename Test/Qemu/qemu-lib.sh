@@ -123,8 +123,12 @@ tb_plan() {
 # scripts/run-flash), bounded by its time-out; sets TB_RC, TB_MS, TB_OUT, TB_LOG and
 # TB_BMC_LOG (the simulator's command-log lines of the run, command fields only) and
 # TB_BMC_LOG_FULL (the same lines whole, with their time stamp and channel).
+# With TB_HALT_TEXT set, a machine that halts is stopped once it shows it: when that
+# text is on the console (com1.log) and the console then stays unchanged for
+# TB_HALT_QUIET_S seconds (default 5) while QEMU still runs, QEMU is ended and
+# TB_HALTED is 1 (0 when the run ended otherwise).
 tb_run() {
-  local name=$1 runner=$2 before=0 start
+  local name=$1 runner=$2 before=0 start pid
   shift 2
   TB_OUT=$TB_WORK/$name
   TB_LOG=$TB_OUT/debugcon.log
@@ -132,9 +136,12 @@ tb_run() {
   TB_BMC_LOG_FULL=$TB_OUT/bmc-commands-full.log
   [[ -z $TB_BMC_STATE ]] || before=$(tb_bmc_log_lines)
   start=$(date +%s%N)
-  TB_RC=0
+  TB_RC=0 TB_HALTED=0
   "$TB_TOP/scripts/$runner" --out "$TB_OUT" --timeout "${TB_BOOT_TIMEOUT:-90}" "$@" \
-    >"$TB_WORK/$name.$runner.log" 2>&1 || TB_RC=$?
+    >"$TB_WORK/$name.$runner.log" 2>&1 &
+  pid=$!
+  [[ -z ${TB_HALT_TEXT:-} ]] || tb_watch_halt "$pid" "$TB_OUT/com1.log"
+  wait "$pid" || TB_RC=$?
   TB_MS=$((($(date +%s%N) - start) / 1000000))
   : >"$TB_BMC_LOG_FULL"
   if [[ -n $TB_BMC_STATE && -f $TB_BMC_STATE/commands.log ]]; then
@@ -143,6 +150,27 @@ tb_run() {
   # The command fields only: the time stamp and channel at the end of each line go.
   sed -E 's/ time=[^ ]+ channel=[^ ]+$//' "$TB_BMC_LOG_FULL" >"$TB_BMC_LOG"
   echo "[$TB_NAME] boot '$name': $runner exit $TB_RC in ${TB_MS} ms"
+}
+
+# While the runner PID runs: once TB_HALT_TEXT is in CONSOLE and CONSOLE has not
+# changed for TB_HALT_QUIET_S seconds, ends the runner's QEMU (the runner then ends
+# too) and sets TB_HALTED=1.
+tb_watch_halt() { # pid console
+  local pid=$1 console=$2 quiet=${TB_HALT_QUIET_S:-5} size=-1 now still=0 qemu
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 0.5
+    grep -aqF -- "$TB_HALT_TEXT" "$console" 2>/dev/null || continue
+    now=$(stat -c %s "$console")
+    if [[ $now != "$size" ]]; then
+      size=$now still=$SECONDS
+    elif ((SECONDS - still >= quiet)); then
+      qemu=$(pgrep -f "^qemu-system-x86_64 .*$TB_OUT/" || true)
+      [[ -n $qemu ]] || continue
+      TB_HALTED=1
+      kill -TERM $qemu 2>/dev/null || true
+      return
+    fi
+  done
 }
 
 # tb_boot NAME [run-qemu options]: one run of Debian's OVMF with the test-bed loader.
