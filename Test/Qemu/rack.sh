@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The fleet's return to defaults: a rack of three servers on loopback (scripts/rack),
-# server 2 without the platform's defaults-load service, and the Ansible playbook
+# The fleet's return to defaults: a rack of three servers on loopback (scripts/rack)
+# on one firmware, server 2 booted without the platform's defaults-load service
+# (rack start --without-defaults-load 2), and the Ansible playbook
 # run with Debian's ansible-playbook. The playbook asks every BMC by Redfish,
 # power-cycles every host through it, waits for the hosts and reads the outcome from
 # each BMC's SEL log service: message 137 for servers 1 and 3, 138 for server 2
@@ -11,8 +12,7 @@
 #
 #   rack.sh FLASH_DIR PLUGIN
 #
-# FLASH_DIR: scripts/build-flash DEBUG's output; FLASH_DIR-without-defaults-load
-# beside it (scripts/build-flash DEBUG --without-defaults-load).
+# FLASH_DIR: scripts/build-flash DEBUG's output.
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -97,6 +97,12 @@ for n in 1 2 3; do
     "$(grep -c 'cmd=0xa9 req=18 .* channel=system-interface$' "$dir/commands.log")" 1
 done
 expect_line "PLATFORM ResetToDefaults status=Not Found" 1 "$rack/server-02/host/debugcon.log"
+# One firmware for all three: the service stays out of server 2 alone, told by fw_cfg.
+for n in 1 2 3; do
+  expect_eq "server $n: defaults-load service left out on each boot" \
+    "$(grep -cFx "DEFAULTS service left out (fw_cfg opt/com.quor.testbed/without-defaults-load)" \
+      "$rack/server-0$n/host/debugcon.log")" "$([[ $n == 2 ]] && echo 1 || echo 0)"
+done
 
 # Run 2: server 3 with a request already pending (refused: 409, its host left alone),
 # server 1 given two seconds to come back, less than its boots take.

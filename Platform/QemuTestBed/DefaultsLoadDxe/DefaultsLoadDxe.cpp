@@ -7,6 +7,10 @@
   Load option: write-pause-ms=N pauses N milliseconds between the first settings
   write and the next, so that a power cut can be placed amid the restore.
 
+  A QEMU started with the fw_cfg file opt/com.quor.testbed/without-defaults-load
+  (scripts/run-flash --without-defaults-load) gets a platform without the service:
+  the entry installs nothing and fails, and restoring the setup defaults fails.
+
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
@@ -22,6 +26,8 @@ extern "C" {
 }
 
 namespace {
+
+constexpr CONST CHAR8 *kLeftOutFile = "opt/com.quor.testbed/without-defaults-load";
 
 UINTN mWritePauseMs = 0;
 
@@ -70,6 +76,10 @@ extern "C" {
 
 EFI_STATUS EFIAPI DefaultsLoadEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
+  if (TestBedFirmwareConfigHas (kLeftOutFile)) {
+    TestBedLog ("DEFAULTS service left out (fw_cfg %a)", kLeftOutFile);
+    return EFI_UNSUPPORTED;
+  }
   TestBedGetNumberOption (ImageHandle, QUOR_TEXT ("write-pause-ms"), &mWritePauseMs);
   EFI_HANDLE Handle = nullptr;
   return gBS->InstallMultipleProtocolInterfaces (&Handle, &gDefaultsLoadProtocolGuid, &mDefaultsLoadProtocol, nullptr);

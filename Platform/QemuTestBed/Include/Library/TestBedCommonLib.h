@@ -1,7 +1,7 @@
 /** @file
   Shared by the test-bed components: result lines on QEMU's isa-debugcon port and the
   console, console text, time measured with the time-stamp counter, load options,
-  and the settings the platform keeps.
+  QEMU's firmware configuration files, and the settings the platform keeps.
 
   Result lines are what the scenario scripts read: one line per event, written to the
   debugcon port (0x402, captured by QEMU into debugcon.log) and mirrored on ConOut
@@ -57,6 +57,10 @@ BOOLEAN EFIAPI TestBedGetOption (IN EFI_HANDLE    ImageHandle,
 BOOLEAN EFIAPI TestBedGetNumberOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Key, OUT UINTN *Value);
 // Whether a bare word is among the load options.
 BOOLEAN EFIAPI TestBedHasOption (IN EFI_HANDLE ImageHandle, IN CONST CHAR16 *Word);
+
+// Whether QEMU's firmware configuration (fw_cfg, I/O ports 0x510/0x511) lists a file
+// of that name (-fw_cfg name=NAME,...); FALSE when there is no fw_cfg device.
+BOOLEAN EFIAPI TestBedFirmwareConfigHas (IN CONST CHAR8 *Name);
 
 // Settings variables of the platform: non-volatile UEFI variables under the
 // platform settings vendor GUID.
