@@ -3,6 +3,10 @@
   variables under the caller's vendor GUID. On its first boot the platform starts
   from a customised set, so that a return to defaults is visible afterwards.
 
+  Every boot it gives the shell its options (the shell's variable ShellOpt, volatile):
+  it starts without its five-second countdown, so that a host that boots to it, as
+  the BMC's powered hosts do, is at its prompt at once.
+
   Load options: BmcSupportLevel=TEXT stores that settings variable (e.g. OpenBMC);
   SettingsStoreFull makes the variable store answer every later write of a settings
   variable as a full store does, as a platform whose store ran full finds it.
@@ -18,6 +22,7 @@ extern "C" {
 #include <Library/UefiRuntimeServicesTableLib.h>
 #include <Library/BaseMemoryLib.h>
 #include <Protocol/PlatformSettings.h>
+#include <Guid/ShellVariableGuid.h>
 }
 
 namespace {
@@ -108,9 +113,21 @@ VOID MakeSettingsStoreFull ()
 
 extern "C" {
 
+// The shell reads its options from ShellOpt as a command line whose first word is
+// taken for its own name.
+VOID SetShellOptions ()
+{
+  EFI_STATUS Status = gRT->SetVariable (QUOR_TEXT ("ShellOpt"), &gShellVariableGuid, EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                                        sizeof (u"Shell.efi -delay 0"), QUOR_TEXT ("Shell.efi -delay 0"));
+  if (EFI_ERROR (Status)) {
+    TestBedLog ("SETTINGS ShellOpt not set status=%r", Status);
+  }
+}
+
 EFI_STATUS EFIAPI PlatformSettingsEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   SeedCustomisedSettings ();
+  SetShellOptions ();
   if (TestBedHasOption (ImageHandle, QUOR_TEXT ("SettingsStoreFull"))) {
     MakeSettingsStoreFull ();
   }
