@@ -7,7 +7,9 @@
 # diagnostics need with nothing of the platform's ahead of the table libraries; the
 # image, booted against the BMC simulator with a full reset requested, must carry it
 # out once and boot quietly the second time; the document's flash scenario must pass
-# on it.
+# on it. The document's build line gets EDK2's --hash --binary-source when the test
+# bed's flash build is there: a module whose inputs hash the same comes from that
+# build's binary cache, the rest is built.
 #   check-platform-integration.sh SOURCE_DIR
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
@@ -34,7 +36,7 @@ EDK2=$("$source_dir/scripts/install-edk2" | tail -n 1)
 QUOR=$source_dir
 export EDK2 QUOR
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "$work-binary-cache"' EXIT
 
 # The fenced blocks that follow the marker <!-- NAME --> in the document, one after
 # the other.
@@ -109,9 +111,29 @@ if [[ -f $dsc && -f $fdf ]]; then
     "awk '/^\\[FV\\.DXEFV\\]/ { on = 1; next } /^\\[/ { on = 0 } on' '$fdf' | grep -qF 'QuorIpmiResetToDefaultsDxe.inf'"
 fi
 
+# The modules whose inputs are those of the test bed's flash build (scripts/build-flash
+# DEBUG, when it is there) come from its EDK2 binary cache: EDK2's build takes a module
+# from it only when the hash of everything that goes into the module is the same.
+# EDK2 finds the producer's hash files by their path relative to this workspace, taken
+# from the cache folder it is given; so it gets a folder beside the workspace, in which
+# this platform's output folder (OvmfX64) is a link to the flash build's.
 build_log=$work/build.log
-if step "step 3: the document's build of stock OVMF with its lines" run_block build "$build_log"; then
+cache=${QUOR_BUILD_DIR:-$source_dir/build/edk2}/flash/binary-cache/Build/QuorOvmfX64
+cache_args=()
+if [[ -d $cache/DEBUG_CLANGPDB ]]; then
+  mkdir -p "$work-binary-cache/Build"
+  ln -s "$cache" "$work-binary-cache/Build/OvmfX64"
+  cache_args=(--hash "--binary-source=$work-binary-cache")
+fi
+if step "step 3: the document's build of stock OVMF with its lines" run_block build "$build_log" "${cache_args[@]}"; then
   built=$work/Build/OvmfX64/DEBUG_CLANGPDB
+  if ((${#cache_args[@]})); then
+    echo "modules rebuilt, not taken from the flash build's binary cache:" \
+      "$(sed -n 's/^\[cache Summary\]: Makecache miss num: \([0-9]*\).*/\1/p' "$build_log" | tail -n 1)"
+    # A module taken from the cache stays in its own output folder; its image goes to
+    # X64/ as a module's build puts it there, for the document's later steps.
+    find "$built/X64" -mindepth 2 -path '*/OUTPUT/*.efi' -exec cp -n -t "$built/X64" {} +
+  fi
   image=$built/X64/QuorIpmiResetToDefaultsDxe.efi
   check "the driver is built, an EFI boot service driver" bash -c "file '$image' | grep -q 'EFI boot service driver'"
   check "the driver carries its own assertion reports" bash -c "strings -a '$image' | grep -qF 'ASSERT [%a] %a(%d): %a'"
