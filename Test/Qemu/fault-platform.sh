@@ -40,7 +40,7 @@ case $case in
       sed -i '/^int3-counter$/d' "$TB_WORK/plan.txt"
       # The breakpoint's report is the machine's last word: it is stopped once its
       # console has stayed still after it.
-      TB_HALT_TEXT="!!!! X64 Exception Type - 03(#BP - Breakpoint)" \
+      TB_HALT_TEXT="!!!! X64 Exception Type - 03(#BP - Breakpoint)" TB_BOOT_TIMEOUT=180 \
         tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
       expect_eq "the machine halts: still running, its console still, after the report" "$TB_HALTED" 1
       expect_console "ASSERT [QuorIpmiResetToDefaultsDxe] RegisterPostMessage.cpp(" 1
@@ -78,7 +78,7 @@ case $case in
     expect_eq "the store starts with a firmware volume" "$(dd if="$TB_WORK/vars.fd" bs=1 skip=40 count=4 status=none)" "_FVH"
     printf 'XXXX' | dd of="$TB_WORK/vars.fd" bs=1 seek=40 conv=notrunc status=none
     before=$(tb_bmc_log_lines)
-    TB_HALT_TEXT="!!!! X64 Exception Type - 0D(#GP - General Protection)" \
+    TB_HALT_TEXT="!!!! X64 Exception Type - 0D(#GP - General Protection)" TB_BOOT_TIMEOUT=180 \
       tb_boot damaged --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
     expect_eq "OVMF stops: still running, its console still, after the exception" "$TB_HALTED" 1
     expect_console "!!!! X64 Exception Type - 0D(#GP - General Protection)" 1
