@@ -11,6 +11,10 @@
 #                                      may not exist yet), in the background, for at
 #                                      most 120 s
 #   fault_qemu_kill BOOTNAME           SIGKILL to the QEMU of that boot (a power cut)
+#   fault_boot_halting NAME TEXT [run-qemu options]
+#                                      a boot whose machine halts after its console
+#                                      shows TEXT: stopped there (TB_HALT_TEXT), then
+#                                      checked halted with TEXT on the console once
 #   fault_expect_no_loop               the run ended by itself, no boot beyond the limit
 #   fault_expect_flag TEXT             the operator's view of the BMC flag
 #   fault_expect_console_error TEXT    the driver's "ERROR: ..." console line
@@ -106,6 +110,16 @@ fault_qemu_kill() { # boot name
 fault_power_on_again() { # boot-name vars-file
   sed -i 's/^boot-limit .*/boot-limit 3/' "$TB_WORK/plan.txt"
   tb_boot "$1" --bmc "$TB_BMC_STATE" --vars "$2"
+}
+
+fault_boot_halting() { # boot-name text run-qemu-options...
+  local name=$1 text=$2
+  shift 2
+  # The time-out only bounds a machine that never shows TEXT; one that does is
+  # stopped once its console has stayed still after it.
+  TB_HALT_TEXT=$text TB_BOOT_TIMEOUT=180 tb_boot "$name" "$@"
+  expect_eq "the machine halts: still running, its console still, after '$text'" "$TB_HALTED" 1
+  expect_console "$text" 1
 }
 
 fault_expect_no_loop() { # boot limit of the run

@@ -38,14 +38,11 @@ case $case in
     if [[ $case == catalogue-debug ]]; then
       # No breakpoint handler of the test bed: OVMF's own exception handler takes it.
       sed -i '/^int3-counter$/d' "$TB_WORK/plan.txt"
-      # The breakpoint's report is the machine's last word: it is stopped once its
-      # console has stayed still after it.
-      TB_HALT_TEXT="!!!! X64 Exception Type - 03(#BP - Breakpoint)" TB_BOOT_TIMEOUT=180 \
-        tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
-      expect_eq "the machine halts: still running, its console still, after the report" "$TB_HALTED" 1
+      # The breakpoint's report is the machine's last word.
+      fault_boot_halting first "!!!! X64 Exception Type - 03(#BP - Breakpoint)" \
+        --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
       expect_console "ASSERT [QuorIpmiResetToDefaultsDxe] RegisterPostMessage.cpp(" 1
       expect_console "): IsMessageFound" 1
-      expect_console "!!!! X64 Exception Type - 03(#BP - Breakpoint)" 1
       expect_console "Rebooting ..." 0
       expect_line "TESTBED boot=2" 0
     else
@@ -78,10 +75,8 @@ case $case in
     expect_eq "the store starts with a firmware volume" "$(dd if="$TB_WORK/vars.fd" bs=1 skip=40 count=4 status=none)" "_FVH"
     printf 'XXXX' | dd of="$TB_WORK/vars.fd" bs=1 seek=40 conv=notrunc status=none
     before=$(tb_bmc_log_lines)
-    TB_HALT_TEXT="!!!! X64 Exception Type - 0D(#GP - General Protection)" TB_BOOT_TIMEOUT=180 \
-      tb_boot damaged --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
-    expect_eq "OVMF stops: still running, its console still, after the exception" "$TB_HALTED" 1
-    expect_console "!!!! X64 Exception Type - 0D(#GP - General Protection)" 1
+    fault_boot_halting damaged "!!!! X64 Exception Type - 0D(#GP - General Protection)" \
+      --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
     expect_line "TESTBED boot=1" 0
     expect_match "^TESTBED " 0
     expect_eq "no BMC command from the host" "$(tb_bmc_log_lines)" "$before"
