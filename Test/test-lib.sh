@@ -13,7 +13,8 @@
 #   test_summary [LABEL]                 "N passed, N failed" (after "[LABEL] "); the exit
 #                                        status of the test: 1 after any failure
 #
-# TEST_PASSED and TEST_FAILED count the checks so far.
+# TEST_PASSED and TEST_FAILED count the checks so far. A script that sources this kit
+# answers --help (its first argument) with its header.
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -58,3 +59,10 @@ test_summary() { # [label]
   echo "${1:+[$1] }$TEST_PASSED passed, $TEST_FAILED failed"
   ((TEST_FAILED == 0))
 }
+
+# --help as a script's first argument: its header (the comment lines after the first,
+# up to the copyright), on stdout, and nothing else.
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+  awk 'NR > 1 && /^# Copyright/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"
+  exit 0
+fi

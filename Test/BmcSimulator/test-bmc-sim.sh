@@ -7,6 +7,8 @@
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/../test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
 [[ $# -eq 1 && -f $1 ]] || { echo "usage: $0 PATH/libQuorBmcPlugin.so" >&2; exit 2; }
 export QUOR_BMC_PLUGIN
@@ -19,8 +21,6 @@ bmc_load_credentials
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-bmc-sim-test.XXXXXX")
 state=$work/state
-# shellcheck source=SCRIPTDIR/../test-lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 # The simulator's logs (ipmi_sim.log, commands.log, redfish.log) stay after a failure.
 finish() {
   local rc=$?

@@ -9,6 +9,8 @@
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/../test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
 [[ $# -eq 1 && -f $1 ]] || { echo "usage: $0 PATH/libQuorBmcPlugin.so" >&2; exit 2; }
 export QUOR_BMC_PLUGIN
@@ -23,8 +25,6 @@ PY=/usr/bin/python3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-redfish-test.XXXXXX")
 state=$work/state
-# shellcheck source=SCRIPTDIR/../test-lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 finish() {
   local rc=$?
   jobs -p | xargs -r kill 2>/dev/null

@@ -11,11 +11,11 @@
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/../test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 [[ $# -eq 1 && -d $1/scripts ]] || { echo "usage: $0 SOURCE_DIR" >&2; exit 2; }
 source=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-bmc-operator.XXXXXX")
-# shellcheck source=SCRIPTDIR/../test-lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 clone=$work/clone state=$work/state
 finish() {
   [[ ! -f $state/pid ]] || kill -CONT "$(cat "$state/pid")" 2>/dev/null

@@ -10,12 +10,12 @@
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/../test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 [[ $# -eq 1 && -d $1 ]] || { echo "usage: $0 SOURCE_DIR" >&2; exit 2; }
 source=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-doc-links.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=SCRIPTDIR/../test-lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
 # Prints "DOC: TARGET" for each link of the given documents that does not resolve;
 # prints "links N" with the number of links checked.

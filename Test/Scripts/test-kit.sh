@@ -8,6 +8,8 @@
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
+# --help: this checkout's kit prints the header.
+case ${1:-} in -h | --help) source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh" ;; esac
 [[ $# -eq 1 && -f $1/Test/test-lib.sh ]] || { echo "usage: $0 SOURCE_DIR" >&2; exit 2; }
 kit=$(cd "$1" && pwd)/Test/test-lib.sh
 # shellcheck source=SCRIPTDIR/../test-lib.sh
@@ -30,5 +32,14 @@ a failure before passes still fails the test|check a false; ok b; ok c; test_sum
 the pattern of expect_like is a pattern, the text of expect_eq a text|expect_like a "x y" "x *"; expect_eq b "x*" "x*"; expect_eq c xy "x*"; test_summary|ok   a/ok   b/FAIL c/       expected: x*/       actual:   xy/2 passed, 1 failed/status=1
 check passes the command its arguments as they are|check a test "a b" = "a b"; check b test "" = ""; test_summary|ok   a/ok   b/2 passed, 0 failed/status=0
 CASES
+
+# A script that sources the kit answers --help with its header and runs nothing else.
+script=$(mktemp "${TMPDIR:-/tmp}/quor-kit-help.XXXXXX")
+trap 'rm -f "$script"' EXIT
+printf '#!/usr/bin/env bash\n# What it does.\n#\n#   it.sh ARG\n#\n# Copyright (c) 2026, Quor Systems.\nsource "%s"\necho ran\n' \
+  "$kit" >"$script"
+expect_eq "--help: the header of the script that sources the kit, status 0, nothing run" \
+  "$(bash "$script" --help 2>&1; echo "status=$?")" $'What it does.\n\n  it.sh ARG\n\nstatus=0'
+expect_eq "without --help the script runs" "$(bash "$script" 2>&1)" ran
 
 test_summary
