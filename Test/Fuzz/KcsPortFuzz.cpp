@@ -21,7 +21,7 @@
 #include <memory>
 
 extern "C" {
-#include "IpmiKcsTransportDxeInternal.h"
+#include "KcsIpmiStackDxeInternal.h"
 
 #include <Library/TestBedCommonLib.h>
 #include <Library/UefiDriverEntryPoint.h>

@@ -137,7 +137,7 @@ if step "step 3: the document's build of stock OVMF with its lines" run_block bu
   image=$built/X64/QuorIpmiResetToDefaultsDxe.efi
   check "the driver is built, an EFI boot service driver" bash -c "file '$image' | grep -q 'EFI boot service driver'"
   check "the driver carries its own assertion reports" bash -c "strings -a '$image' | grep -qF 'ASSERT [%a] %a(%d): %a'"
-  check "the transport over IPMI_PROTOCOL is built" test -f "$built/X64/IpmiProtocolTransportDxe.efi"
+  check "the transport over IPMI_PROTOCOL is built" test -f "$built/X64/QuorIpmiTransportDxe.efi"
   echo "driver size in stock OVMF (DEBUG): $(stat -c %s "$image") bytes"
   autogen=$(find "$built" -path '*QuorIpmiResetToDefaultsDxe/DEBUG/AutoGen.c' | head -n 1)
   sed -n '/^ProcessLibraryConstructorList/,/^}/s/^ *Status = \([A-Za-z0-9_]*\) .*/\1/p' "$autogen" >"$work/order.txt"

@@ -31,7 +31,7 @@ case=${3:?usage: $0 IMAGE_DIR PLUGIN cmos-init|fw-reset|default-image}
 TB_NAME=bmc-options-$case
 tb_setup "$1" "${2:-}"
 components=(PlatformSettingsDxe.efi PostMessageDxe.efi DefaultsLoadDxe.efi OemIdDefaultsDxe.efi)
-tb_require_images IpmiKcsTransportDxe.efi IpmiProtocolTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi \
+tb_require_images KcsIpmiStackDxe.efi QuorIpmiTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi \
   TestBedReport.efi "${components[@]}"
 
 readonly CMOS_FLAG_OFFSET=0x0FF7
@@ -52,8 +52,8 @@ readonly FW_RESET="netfn=0x30 cmd=0xa0 req=04 00 rsp=00"
   echo "boot-limit 2"
   echo "int3-counter"
   printf 'load %s\n' "${components[@]}"
-  echo "load IpmiKcsTransportDxe.efi"
-  echo "load IpmiProtocolTransportDxe.efi"
+  echo "load KcsIpmiStackDxe.efi"
+  echo "load QuorIpmiTransportDxe.efi"
   echo "run TestBedReport.efi"
   echo "load QuorIpmiResetToDefaultsDxe.efi"
   echo "run ResetToDefaultsConsumer.efi reset"

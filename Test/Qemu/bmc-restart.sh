@@ -10,13 +10,13 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 tb_setup "$@"
-tb_require_images IpmiKcsTransportDxe.efi IpmiProtocolTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi
+tb_require_images KcsIpmiStackDxe.efi QuorIpmiTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi
 
 tb_bmc_start
 tb_bmc_request full >/dev/null
 tb_plan <<'PLAN'
-load IpmiKcsTransportDxe.efi
-load IpmiProtocolTransportDxe.efi
+load KcsIpmiStackDxe.efi
+load QuorIpmiTransportDxe.efi
 load QuorIpmiResetToDefaultsDxe.efi
 run ResetToDefaultsConsumer.efi flag
 PLAN

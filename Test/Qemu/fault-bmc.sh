@@ -74,7 +74,7 @@ case $case in
     tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
     expect_nothing_done "Not Ready" "Could not read Varn 'Reset to Defaults' flag: Not Ready."
     expect_line "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2" 1
-    load_us=$(tb_field "TESTBED load IpmiKcsTransportDxe.efi" us)
+    load_us=$(tb_field "TESTBED load KcsIpmiStackDxe.efi" us)
     expect_le "KCS driver load with no BMC" "$load_us" 500000 us
     tb_bmc_start
     fault_expect_flag "1 (full reset requested)"

@@ -12,14 +12,14 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 tb_setup "$@"
 value=${3:?usage: $0 IMAGE_DIR PLUGIN VALUE}
-tb_require_images IpmiKcsTransportDxe.efi IpmiProtocolTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi
+tb_require_images KcsIpmiStackDxe.efi QuorIpmiTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi
 
 tb_bmc_start
 tb_bmc_request set "$value" >/dev/null
 tb_plan <<'PLAN'
 int3-counter
-load IpmiKcsTransportDxe.efi
-load IpmiProtocolTransportDxe.efi
+load KcsIpmiStackDxe.efi
+load QuorIpmiTransportDxe.efi
 load QuorIpmiResetToDefaultsDxe.efi
 run ResetToDefaultsConsumer.efi time flag flag
 PLAN

@@ -19,12 +19,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 mode=${2:?usage: $0 IMAGE_DIR kcs-no-bmc|no-kcs|hung-bmc [PLUGIN]}
 TB_NAME=no-bmc-$mode
 tb_setup "$1" "${3:-}"
-tb_require_images IpmiKcsTransportDxe.efi IpmiProtocolTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi
+tb_require_images KcsIpmiStackDxe.efi QuorIpmiTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi
 
 tb_plan <<'PLAN'
 int3-counter
-load IpmiKcsTransportDxe.efi
-load IpmiProtocolTransportDxe.efi
+load KcsIpmiStackDxe.efi
+load QuorIpmiTransportDxe.efi
 load QuorIpmiResetToDefaultsDxe.efi
 run ResetToDefaultsConsumer.efi time flag reset
 PLAN
@@ -35,7 +35,7 @@ case $mode in
     status="Not Ready"
     expect_line "KCS BMC does not answer Get Device ID: status=Not Ready cc=0xD2" 1
     expect_match "^KCS transport installed status=Success bmc=absent probe-us=[0-9]+$" 1
-    expect_match "^TESTBED load IpmiKcsTransportDxe.efi status=Success us=[0-9]+$" 1
+    expect_match "^TESTBED load KcsIpmiStackDxe.efi status=Success us=[0-9]+$" 1
     probe_us=$(tb_field "KCS transport installed" probe-us)
     expect_le "KCS probe gives up" "$probe_us" 200000 us
     ;;
@@ -58,13 +58,13 @@ case $mode in
     tb_boot boot --no-kcs
     status="Not Found"
     expect_match "^KCS no interface at I/O 0xCA2/0xCA3 \(status reads 0xFF\): transport not installed$" 1
-    expect_match "^TESTBED load IpmiKcsTransportDxe.efi status=Unsupported us=[0-9]+$" 1
+    expect_match "^TESTBED load KcsIpmiStackDxe.efi status=Unsupported us=[0-9]+$" 1
     ;;
   *) tb_die "unknown mode $mode" ;;
 esac
 
 expect_rc 0
-load_us=$(tb_field "TESTBED load IpmiKcsTransportDxe.efi" us)
+load_us=$(tb_field "TESTBED load KcsIpmiStackDxe.efi" us)
 expect_le "KCS driver load (probe included)" "$load_us" "${load_bound:-500000}" us
 expect_line "CONSUMER version=0x01000000"
 expect_match "^CONSUMER time status=$status us=[0-9]+ " 1

@@ -26,7 +26,7 @@ RS_MSG_138="Q0138: Restoring the BIOS setup defaults failed; setup settings unch
 
 rs_plan() {
   local component choice options skip
-  tb_require_images IpmiKcsTransportDxe.efi IpmiProtocolTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi \
+  tb_require_images KcsIpmiStackDxe.efi QuorIpmiTransportDxe.efi QuorIpmiResetToDefaultsDxe.efi ResetToDefaultsConsumer.efi \
     TestBedReport.efi "${RS_COMPONENTS[@]/%/.efi}"
   {
     echo "boot-limit 2"
@@ -45,8 +45,8 @@ rs_plan() {
         echo "load $component.efi"
       fi
     done
-    echo "load IpmiKcsTransportDxe.efi"
-    echo "load IpmiProtocolTransportDxe.efi"
+    echo "load KcsIpmiStackDxe.efi"
+    echo "load QuorIpmiTransportDxe.efi"
     echo "load QuorIpmiResetToDefaultsDxe.efi"
     echo "run TestBedReport.efi"
     echo "run ResetToDefaultsConsumer.efi ${RS_CONSUMER_WORDS:-reset}"

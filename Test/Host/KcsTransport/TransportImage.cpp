@@ -4,7 +4,7 @@
 // Copyright (c) 2026, Quor Systems. All rights reserved.
 // SPDX-License-Identifier: BSD-2-Clause-Patent
 extern "C" {
-#include "IpmiKcsTransportDxeInternal.h"
+#include "KcsIpmiStackDxeInternal.h"
 
 #include <Library/UefiDriverEntryPoint.h>
 }

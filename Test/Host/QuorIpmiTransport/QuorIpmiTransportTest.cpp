@@ -72,10 +72,10 @@ struct Outcome {
   UINT8      Size;    // *ResponseSize afterwards
 };
 
-class IpmiProtocolTransportTest : public HostTest {
+class QuorIpmiTransportTest : public HostTest {
 protected:
-  IpmiProtocolTransportTest () { ScriptedIpmi::Current = &Ipmi; }
-  ~IpmiProtocolTransportTest () override { ScriptedIpmi::Current = nullptr; }
+  QuorIpmiTransportTest () { ScriptedIpmi::Current = &Ipmi; }
+  ~QuorIpmiTransportTest () override { ScriptedIpmi::Current = nullptr; }
 
   EFI_STATUS Load () { return _ModuleEntryPoint (Platform.ImageHandle (), Platform.SystemTable ()); }
 
@@ -104,7 +104,7 @@ protected:
   ScriptedIpmi Ipmi;
 };
 
-TEST_F (IpmiProtocolTransportTest, RequestReachesTheStackAsSentAndTheAnswerTheCaller)
+TEST_F (QuorIpmiTransportTest, RequestReachesTheStackAsSentAndTheAnswerTheCaller)
 {
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadOverIpmi ();
   ASSERT_NE (Transport, nullptr);
@@ -126,7 +126,7 @@ TEST_F (IpmiProtocolTransportTest, RequestReachesTheStackAsSentAndTheAnswerTheCa
 // What the caller is told of each kind of answer: the completion code decides where
 // the stack reports success, the stack's own error stands, an answer longer than the
 // buffer is cut and fails.
-TEST_F (IpmiProtocolTransportTest, StatusTellsWhetherTheCommandWorked)
+TEST_F (QuorIpmiTransportTest, StatusTellsWhetherTheCommandWorked)
 {
   struct Case {
     const char                                   *Name;
@@ -171,7 +171,7 @@ TEST_F (IpmiProtocolTransportTest, StatusTellsWhetherTheCommandWorked)
   }
 }
 
-TEST_F (IpmiProtocolTransportTest, RequestsTheStackCannotCarryAreRefusedUnsent)
+TEST_F (QuorIpmiTransportTest, RequestsTheStackCannotCarryAreRefusedUnsent)
 {
   QUOR_IPMI_TRANSPORT_PROTOCOL *Transport = LoadOverIpmi ();
   ASSERT_NE (Transport, nullptr);
@@ -190,7 +190,7 @@ TEST_F (IpmiProtocolTransportTest, RequestsTheStackCannotCarryAreRefusedUnsent)
   EXPECT_THAT (Ipmi.Calls, IsEmpty ());
 }
 
-TEST_F (IpmiProtocolTransportTest, WithoutAnIpmiStackNothingIsInstalled)
+TEST_F (QuorIpmiTransportTest, WithoutAnIpmiStackNothingIsInstalled)
 {
   EXPECT_EQ (Load (), EFI_NOT_FOUND);
   EXPECT_THAT (Platform.Boot.HandlesWith (gQuorIpmiTransportProtocolGuid), IsEmpty ());

@@ -68,7 +68,7 @@ QUOR_IPMI_TRANSPORT_PROTOCOL mTransport = { QUOR_IPMI_TRANSPORT_PROTOCOL_REVISIO
 
 extern "C" {
 
-EFI_STATUS EFIAPI IpmiProtocolTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
+EFI_STATUS EFIAPI QuorIpmiTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   EFI_STATUS Status = gBS->LocateProtocol (&gIpmiProtocolGuid, nullptr, (VOID **)&mIpmi);
   if (EFI_ERROR (Status) || mIpmi == nullptr) {

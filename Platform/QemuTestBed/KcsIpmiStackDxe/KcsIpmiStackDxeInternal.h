@@ -6,8 +6,8 @@
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
-#ifndef QUOR_IPMI_KCS_TRANSPORT_DXE_INTERNAL_H_
-#define QUOR_IPMI_KCS_TRANSPORT_DXE_INTERNAL_H_
+#ifndef QUOR_KCS_IPMI_STACK_DXE_INTERNAL_H_
+#define QUOR_KCS_IPMI_STACK_DXE_INTERNAL_H_
 
 #ifdef __cplusplus
 extern "C" {
@@ -29,7 +29,7 @@ extern UINT64 mReprobeWaitUs;
 extern BOOLEAN mBusy;
 
 // The module's entry point.
-EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
+EFI_STATUS EFIAPI KcsIpmiStackEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
 
 #ifdef __cplusplus
 }

@@ -29,7 +29,7 @@
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
-#include "IpmiKcsTransportDxeInternal.h"
+#include "KcsIpmiStackDxeInternal.h"
 #include "KcsInterface.h"
 
 extern "C" {
@@ -224,7 +224,7 @@ IPMI_PROTOCOL mKcsIpmi = { KcsIpmiSubmitCommand };
 
 extern "C" {
 
-EFI_STATUS EFIAPI IpmiKcsTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
+EFI_STATUS EFIAPI KcsIpmiStackEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable)
 {
   UINT8 Register = KcsReadStatus ();
   if (Register == 0xFF) {
