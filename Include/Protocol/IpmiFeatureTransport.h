@@ -61,7 +61,7 @@ struct _IPMI_TRANSPORT {
   IPMI_TRANSPORT_GET_BMC_STATUS GetBmcStatus;
   EFI_HANDLE                    IpmiHandle;
   // The completion code of the last command the BMC answered.
-  UINT8                         CompletionCode;
+  UINT8 CompletionCode;
 };
 
 STATIC_ASSERT (OFFSET_OF (IPMI_TRANSPORT, IpmiSubmitCommand) == 8, "IPMI_TRANSPORT layout");

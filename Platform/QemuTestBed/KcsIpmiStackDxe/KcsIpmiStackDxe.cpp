@@ -1,6 +1,9 @@
 /** @file
-  IPMI stack of the QEMU test bed: MdeModulePkg's IPMI_PROTOCOL over the KCS interface
-  of QEMU's isa-ipmi-kcs device, as a platform's standard IPMI stack provides it.
+  IPMI stack of the QEMU test bed over the KCS interface of QEMU's isa-ipmi-kcs
+  device, as a platform's standard IPMI stack provides it: MdeModulePkg's
+  IPMI_PROTOCOL, or, when QEMU's fw_cfg carries opt/com.quor.testbed/ipmi-transport
+  (scripts/run-flash --ipmi-transport), IpmiFeaturePkg's IPMI_TRANSPORT answering as
+  its GenericIpmi driver does (see below).
 
   Load: no interface (the status port reads 0xFF) installs nothing and returns
   EFI_UNSUPPORTED. Otherwise Get Device ID is sent once and the protocol is installed
@@ -26,6 +29,16 @@
   caller reads in byte 0; a response longer than the buffer is cut and fails with
   EFI_BUFFER_TOO_SMALL.
 
+  IPMI_TRANSPORT, as GenericIpmi: the load first asks Get Self Test Results and
+  installs nothing when the BMC gives no valid answer (GenericIpmi waits for it, up
+  to its PcdIpmiBmcReadyDelayTimer, first); then Get Device ID as above. A call takes
+  the LUN. On success byte 0 is the completion code 0, then the data, and
+  *ResponseDataSize counts both; the size offered is checked against the data alone,
+  so data that fill it get the completion code one byte past it, as GenericIpmi
+  writes it. A completion code other than 0 returns EFI_DEVICE_ERROR
+  (EFI_SECURITY_VIOLATION for 0xD4) with no data and the code in the record's
+  CompletionCode. GetBmcStatus tells the self test's outcome.
+
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
@@ -38,6 +51,7 @@ extern "C" {
 #include <Library/TestBedCommonLib.h>
 #include <IndustryStandard/IpmiNetFnApp.h>
 #include <Library/UefiBootServicesTableLib.h>
+#include <Protocol/IpmiFeatureTransport.h>
 #include <Protocol/IpmiProtocol.h>
 #include <Protocol/QuorIpmiTransport.h>
 }
@@ -84,10 +98,10 @@ Exchange (CONST UINT8 *Request, UINTN RequestLength, UINT8 *Response, UINTN *Res
   return Status;
 }
 
-// One command (LUN 0, the BMC's own) within Budget; *Unanswered tells that no
-// response came through the interface in time (a completion code, 0xC3 included, is
-// an answer).
+// One command within Budget; *Unanswered tells that no response came through the
+// interface in time (a completion code, 0xC3 included, is an answer).
 EFI_STATUS SendCommand (UINT8        NetFn,
+                        UINT8        Lun,
                         UINT8        Command,
                         CONST UINT8 *RequestData,
                         UINT32       RequestSize,
@@ -96,10 +110,9 @@ EFI_STATUS SendCommand (UINT8        NetFn,
                         KCS_BUDGET  *Budget,
                         BOOLEAN     *Unanswered)
 {
-  constexpr UINT8 Lun = 0;
-  UINT8           Request[kMaxMessage];
-  UINT8           Response[kMaxMessage];
-  UINTN           ResponseLength = 0;
+  UINT8 Request[kMaxMessage];
+  UINT8 Response[kMaxMessage];
+  UINTN ResponseLength = 0;
 
   Request[0] = (UINT8)((NetFn << 2) | Lun);
   Request[1] = Command;
@@ -154,7 +167,7 @@ BOOLEAN ProbeBmc (KCS_BUDGET *Budget)
   UINT32                      Size = sizeof (Response);
   BOOLEAN                     Unanswered;
   EFI_STATUS                  Status =
-    SendCommand (IPMI_NETFN_APP, IPMI_APP_GET_DEVICE_ID, nullptr, 0, (UINT8 *)&Response, &Size, Budget, &Unanswered);
+    SendCommand (IPMI_NETFN_APP, 0, IPMI_APP_GET_DEVICE_ID, nullptr, 0, (UINT8 *)&Response, &Size, Budget, &Unanswered);
   if (!EFI_ERROR (Status) && Size != 0) {
     Status = QuorIpmiCompletionCodeStatus (Response.CompletionCode);
   }
@@ -176,16 +189,18 @@ BOOLEAN ProbeBmc (KCS_BUDGET *Budget)
   return TRUE;
 }
 
-EFI_STATUS EFIAPI KcsIpmiSubmitCommand (IN IPMI_PROTOCOL *This,
-                                        IN UINT8          NetFn,
-                                        IN UINT8          Command,
-                                        IN UINT8         *RequestData,
-                                        IN UINT32         RequestSize,
-                                        OUT UINT8        *ResponseData,
-                                        IN OUT UINT32    *ResponseSize)
+// One call of either protocol: byte 0 of ResponseData the completion code, then the
+// data, as IPMI_PROTOCOL answers.
+EFI_STATUS SubmitCommand (UINT8        NetFn,
+                          UINT8        Lun,
+                          UINT8        Command,
+                          CONST UINT8 *RequestData,
+                          UINT32       RequestSize,
+                          UINT8       *ResponseData,
+                          UINT32      *ResponseSize)
 {
   if (ResponseData == nullptr || ResponseSize == nullptr || (RequestSize != 0 && RequestData == nullptr) ||
-      RequestSize > kMaxMessage - 2 || NetFn > 0x3F) {
+      RequestSize > kMaxMessage - 2 || NetFn > 0x3F || Lun > 3) {
     return EFI_INVALID_PARAMETER;
   }
   // The interface carries one message at a time; a caller from a callback while a
@@ -208,7 +223,8 @@ EFI_STATUS EFIAPI KcsIpmiSubmitCommand (IN IPMI_PROTOCOL *This,
     Status        = EFI_NOT_READY;
   } else {
     BOOLEAN Unanswered;
-    Status = SendCommand (NetFn, Command, RequestData, RequestSize, ResponseData, ResponseSize, &Budget, &Unanswered);
+    Status =
+      SendCommand (NetFn, Lun, Command, RequestData, RequestSize, ResponseData, ResponseSize, &Budget, &Unanswered);
     if (Unanswered) {
       // Unanswered: later calls do not wait for it again until it answers a probe.
       NoteBmcSilent ();
@@ -218,7 +234,105 @@ EFI_STATUS EFIAPI KcsIpmiSubmitCommand (IN IPMI_PROTOCOL *This,
   return Status;
 }
 
+EFI_STATUS EFIAPI KcsIpmiSubmitCommand (IN IPMI_PROTOCOL *This,
+                                        IN UINT8          NetFn,
+                                        IN UINT8          Command,
+                                        IN UINT8         *RequestData,
+                                        IN UINT32         RequestSize,
+                                        OUT UINT8        *ResponseData,
+                                        IN OUT UINT32    *ResponseSize)
+{
+  return SubmitCommand (NetFn, 0, Command, RequestData, RequestSize, ResponseData, ResponseSize);
+}
+
 IPMI_PROTOCOL mKcsIpmi = { KcsIpmiSubmitCommand };
+
+// IPMI_TRANSPORT: the BMC's state after the self test at load.
+UINT32 mBmcStatus = IPMI_TRANSPORT_BMC_NOT_READY;
+
+EFI_STATUS EFIAPI KcsTransportSubmitCommand (IN IPMI_TRANSPORT *This,
+                                             IN UINT8           NetFunction,
+                                             IN UINT8           Lun,
+                                             IN UINT8           Command,
+                                             IN UINT8          *CommandData,
+                                             IN UINT32          CommandDataSize,
+                                             OUT UINT8         *ResponseData,
+                                             IN OUT UINT32     *ResponseDataSize)
+{
+  if (This == nullptr || ResponseData == nullptr || ResponseDataSize == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  UINT8      Response[kMaxMessage];
+  UINT32     Size   = sizeof (Response);
+  EFI_STATUS Status = SubmitCommand (NetFunction, Lun, Command, CommandData, CommandDataSize, Response, &Size);
+  if (EFI_ERROR (Status)) {
+    *ResponseDataSize = 0;
+    return Status;
+  }
+  This->CompletionCode = Response[0];
+  if (Response[0] != 0) {
+    *ResponseDataSize = 0;
+    return Response[0] == 0xD4 ? EFI_SECURITY_VIOLATION : EFI_DEVICE_ERROR;
+  }
+  // GenericIpmi's size check: the data alone against the size offered; the
+  // completion code goes in front of them after it.
+  UINT32 DataSize = Size - 1;
+  if (DataSize > *ResponseDataSize) {
+    *ResponseDataSize = 0;
+    return EFI_BUFFER_TOO_SMALL;
+  }
+  CopyMem (ResponseData, Response, Size);
+  *ResponseDataSize = Size;
+  return EFI_SUCCESS;
+}
+
+// The self test's outcome; ComAddress (IpmiFeaturePkg's record of the interface) is
+// left as it is.
+EFI_STATUS EFIAPI KcsTransportGetBmcStatus (IN IPMI_TRANSPORT  *This,
+                                            OUT UINT32         *BmcStatus,
+                                            OUT SM_COM_ADDRESS *ComAddress)
+{
+  if (BmcStatus == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  *BmcStatus = mBmcStatus;
+  return EFI_SUCCESS;
+}
+
+IPMI_TRANSPORT mKcsTransport = { 0x00010000, KcsTransportSubmitCommand, KcsTransportGetBmcStatus, nullptr, 0 };
+
+// Where QEMU's fw_cfg asks for IPMI_TRANSPORT.
+constexpr CONST CHAR8 *kIpmiTransportFile = "opt/com.quor.testbed/ipmi-transport";
+
+// Get Self Test Results within Budget, as GenericIpmi sends it at start: FALSE when
+// the BMC gives no valid answer; else notes the BMC's state.
+BOOLEAN SelfTest (KCS_BUDGET *Budget)
+{
+  IPMI_SELF_TEST_RESULT_RESPONSE Response;
+  UINT32                         Size = sizeof (Response);
+  BOOLEAN                        Unanswered;
+  EFI_STATUS Status = SendCommand (IPMI_NETFN_APP, 0, IPMI_APP_GET_SELFTEST_RESULTS, nullptr, 0, (UINT8 *)&Response,
+                                   &Size, Budget, &Unanswered);
+  if (EFI_ERROR (Status) || Size < sizeof (Response) || Response.CompletionCode != 0) {
+    TestBedResult ("KCS BMC self test not answered: status=%r cc=0x%02x\n", Status,
+                   Size != 0 ? Response.CompletionCode : 0);
+    return FALSE;
+  }
+  TestBedResult ("KCS BMC self test result=0x%02x 0x%02x\n", Response.Result, Response.Param);
+  switch (Response.Result) {
+    case IPMI_APP_SELFTEST_NO_ERROR:
+    case IPMI_APP_SELFTEST_NOT_IMPLEMENTED:
+      mBmcStatus = IPMI_TRANSPORT_BMC_OK;
+      break;
+    case IPMI_APP_SELFTEST_ERROR:
+      mBmcStatus = IPMI_TRANSPORT_BMC_SOFTFAIL;
+      break;
+    default:
+      mBmcStatus = IPMI_TRANSPORT_BMC_HARDFAIL;
+      break;
+  }
+  return TRUE;
+}
 
 }  // namespace
 
@@ -235,13 +349,33 @@ EFI_STATUS EFIAPI KcsIpmiStackEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TA
   TestBedResult ("KCS interface at I/O 0x%x/0x%x, status 0x%02x\n", KCS_DATA_PORT, KCS_STATUS_PORT, Register);
   TestBedTscTicksPerMicrosecond ();
 
+  BOOLEAN AsIpmiTransport = TestBedFirmwareConfigHas (kIpmiTransportFile);
+  if (AsIpmiTransport) {
+    TestBedResult ("KCS stack produces IPMI_TRANSPORT (fw_cfg %a)\n", kIpmiTransportFile);
+    mBmcStatus            = IPMI_TRANSPORT_BMC_NOT_READY;
+    KCS_BUDGET SelfBudget = KcsBudget (KCS_TRANSACTION_BUDGET_US);
+    if (!SelfTest (&SelfBudget)) {
+      TestBedResult ("KCS transport not installed: no BMC passed the self test\n");
+      return EFI_NOT_FOUND;
+    }
+  }
+
   UINT64     Start   = AsmReadTsc ();
   KCS_BUDGET Budget  = KcsBudget (KCS_TRANSACTION_BUDGET_US);
   BOOLEAN    Present = ProbeBmc (&Budget);
   UINT64     ProbeUs = TestBedMicrosecondsSince (Start);
 
   EFI_HANDLE Handle = nullptr;
-  EFI_STATUS Status = gBS->InstallMultipleProtocolInterfaces (&Handle, &gIpmiProtocolGuid, &mKcsIpmi, nullptr);
+  EFI_STATUS Status;
+  if (AsIpmiTransport) {
+    mKcsTransport.CompletionCode = 0;
+    Status = gBS->InstallMultipleProtocolInterfaces (&Handle, &gIpmiTransportProtocolGuid, &mKcsTransport, nullptr);
+    if (!EFI_ERROR (Status)) {
+      mKcsTransport.IpmiHandle = Handle;
+    }
+  } else {
+    Status = gBS->InstallMultipleProtocolInterfaces (&Handle, &gIpmiProtocolGuid, &mKcsIpmi, nullptr);
+  }
   TestBedResult ("KCS transport installed status=%r bmc=%a probe-us=%ld\n", Status, Present ? "present" : "absent",
                  ProbeUs);
   return Status;

@@ -2,7 +2,8 @@
   The test bed's POST message service: a catalogue of numbered power-on messages, and
   a registration that shows the message on the console, keeps it so that the next
   boot can list what was registered before it, and forwards it to the BMC's system
-  event log (IPMI Add SEL Entry) when an IPMI transport is there.
+  event log (IPMI Add SEL Entry) when an IPMI stack is there (IPMI_PROTOCOL or
+  IPMI_TRANSPORT).
 
   Load options: omit=NUMBER leaves that message out of the catalogue.
 
@@ -20,6 +21,7 @@ extern "C" {
 #include <Library/UefiRuntimeServicesTableLib.h>
 #include <IndustryStandard/IpmiNetFnStorage.h>
 #include <Protocol/PostMessage.h>
+#include <Protocol/IpmiFeatureTransport.h>
 #include <Protocol/IpmiProtocol.h>
 }
 
@@ -48,10 +50,15 @@ constexpr UINT8  kSelRecordSize         = 16;
 // outcome stays that of the catalogue and the log.
 VOID ForwardToSel (UINT32 MessageType, UINT32 MessageNumber, UINT8 MessageAttribute)
 {
-  IPMI_PROTOCOL *Ipmi = nullptr;
+  IPMI_PROTOCOL  *Ipmi      = nullptr;
+  IPMI_TRANSPORT *Transport = nullptr;
   if (EFI_ERROR (gBS->LocateProtocol (&gIpmiProtocolGuid, nullptr, (VOID **)&Ipmi)) || (Ipmi == nullptr)) {
-    TestBedLog ("POSTMSG sel number=%u skipped: no IPMI transport", MessageNumber);
-    return;
+    Ipmi = nullptr;
+    if (EFI_ERROR (gBS->LocateProtocol (&gIpmiTransportProtocolGuid, nullptr, (VOID **)&Transport)) ||
+        (Transport == nullptr)) {
+      TestBedLog ("POSTMSG sel number=%u skipped: no IPMI transport", MessageNumber);
+      return;
+    }
   }
   UINT8      Record[kSelRecordSize] = { 0x00,
                                         0x00,  // record ID: the BMC assigns it
@@ -69,10 +76,21 @@ VOID ForwardToSel (UINT32 MessageType, UINT32 MessageNumber, UINT8 MessageAttrib
                                         (UINT8)(MessageNumber >> 24),
                                         (UINT8)MessageType,
                                         MessageAttribute };
-  UINT8      Response[3]            = { 0xFF, 0x00, 0x00 };
-  UINT32     ResponseSize           = sizeof (Response);
-  EFI_STATUS Status = Ipmi->IpmiSubmitCommand (Ipmi, IPMI_NETFN_STORAGE, IPMI_STORAGE_ADD_SEL_ENTRY, Record,
-                                               sizeof (Record), Response, &ResponseSize);
+  UINT8      Response[3 + 1]        = { 0xFF, 0x00, 0x00, 0x00 };  // IPMI_TRANSPORT may write one past the size offered
+  UINT32     ResponseSize           = 3;
+  EFI_STATUS Status;
+  if (Ipmi != nullptr) {
+    Status = Ipmi->IpmiSubmitCommand (Ipmi, IPMI_NETFN_STORAGE, IPMI_STORAGE_ADD_SEL_ENTRY, Record, sizeof (Record),
+                                      Response, &ResponseSize);
+  } else {
+    Status = Transport->IpmiSubmitCommand (Transport, IPMI_NETFN_STORAGE, 0, IPMI_STORAGE_ADD_SEL_ENTRY, Record,
+                                           sizeof (Record), Response, &ResponseSize);
+    if (EFI_ERROR (Status) && (Transport->CompletionCode != 0)) {
+      // Refused: the code is in the record, not in the response.
+      Response[0]  = Transport->CompletionCode;
+      ResponseSize = 1;
+    }
+  }
   if (EFI_ERROR (Status) || (ResponseSize < 1) || (Response[0] != 0x00)) {
     TestBedLog ("POSTMSG sel number=%u failed status=%r cc=0x%02x", MessageNumber, Status,
                 (ResponseSize >= 1) ? (UINT32)Response[0] : 0xFFu);

@@ -4,6 +4,7 @@
 //
 // Copyright (c) 2026, Quor Systems. All rights reserved.
 // SPDX-License-Identifier: BSD-2-Clause-Patent
+#include "FirmwareConfigDevice.h"
 #include "KcsBmc.h"
 #include "KcsInterface.h"
 #include "Sim/HostTest.h"
@@ -18,6 +19,7 @@
 #include <string>
 
 extern "C" {
+#include <Protocol/IpmiFeatureTransport.h>
 #include <Protocol/IpmiProtocol.h>
 }
 
@@ -823,6 +825,134 @@ TEST_F (KcsTransportTest, CallDuringATransferIsRefused)
   EXPECT_EQ (Outer.Response, (Bytes{ 0x00, 0x55 }));
   EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ kFaultRequest }));
   EXPECT_EQ (Bmc.Aborts, 0u);
+}
+
+// The stack as IPMI_TRANSPORT (fw_cfg opt/com.quor.testbed/ipmi-transport), answering
+// as GenericIpmi does.
+class KcsIpmiTransportTest : public KcsTransportTest {
+protected:
+  KcsIpmiTransportTest () { Platform.Bus.Attach (&FwCfg); }
+
+  IPMI_TRANSPORT *InstalledTransport () const
+  {
+    auto Handles = Platform.Boot.HandlesWith (gIpmiTransportProtocolGuid);
+    return Handles.size () == 1 ? (IPMI_TRANSPORT *)Platform.Boot.Find (Handles[0], gIpmiTransportProtocolGuid)
+                                : nullptr;
+  }
+
+  // A BMC that passes the self test and answers Get Device ID, then Answer.
+  IPMI_TRANSPORT *LoadWithBmc (std::function<Bytes (const Bytes &)> Answer)
+  {
+    Bmc.Responder = [Answer] (const Bytes &Request) {
+      if (Request[0] == (0x06 << 2) && Request[1] == 0x04) {
+        return KcsBmc::Reply (Request, 0x00, { 0x55, 0x00 });
+      }
+      if (Request[0] == (0x06 << 2) && Request[1] == 0x01) {
+        return KcsBmc::Reply (Request, 0x00, kDeviceId);
+      }
+      return Answer (Request);
+    };
+    EXPECT_EQ (Load (), EFI_SUCCESS);
+    Bmc.Requests.clear ();
+    return InstalledTransport ();
+  }
+
+  FirmwareConfigDevice FwCfg{ { "etc/boot-fail-wait", "opt/com.quor.testbed/ipmi-transport" } };
+};
+
+TEST_F (KcsIpmiTransportTest, LoadAsksTheSelfTestThenTheDeviceIdAndInstallsIpmiTransportOnly)
+{
+  IPMI_TRANSPORT *Transport = LoadWithBmc (nullptr);
+  ASSERT_NE (Transport, nullptr);
+  EXPECT_THAT (Platform.Boot.HandlesWith (gIpmiProtocolGuid), IsEmpty ());
+  std::string Log      = DebugCon ();
+  size_t      Chosen   = Log.find ("KCS stack produces IPMI_TRANSPORT (fw_cfg opt/com.quor.testbed/ipmi-transport)\n");
+  size_t      SelfTest = Log.find ("KCS BMC self test result=0x55 0x00\n");
+  size_t      DeviceId = Log.find ("KCS BMC device-id=0x20 ");
+  ASSERT_NE (Chosen, std::string::npos) << Log;
+  ASSERT_NE (SelfTest, std::string::npos) << Log;
+  ASSERT_NE (DeviceId, std::string::npos) << Log;
+  EXPECT_LT (Chosen, SelfTest);
+  EXPECT_LT (SelfTest, DeviceId) << "the self test first, as GenericIpmi asks";
+  EXPECT_THAT (DebugCon (), HasSubstr ("KCS transport installed status=Success bmc=present"));
+  UINT32 BmcStatus = 0xFF;
+  EXPECT_EQ (Transport->GetBmcStatus (Transport, &BmcStatus, nullptr), EFI_SUCCESS);
+  EXPECT_EQ (BmcStatus, (UINT32)IPMI_TRANSPORT_BMC_OK);
+}
+
+TEST_F (KcsIpmiTransportTest, NoValidSelfTestAnswerInstallsNothing)
+{
+  // ipmi_sim without the test bed's answer: Get Self Test Results is an invalid command.
+  Bmc.Responder = [] (const Bytes &Request) { return KcsBmc::Reply (Request, 0xC1); };
+
+  EXPECT_EQ (Load (), EFI_NOT_FOUND);
+
+  EXPECT_EQ (InstalledTransport (), nullptr);
+  EXPECT_THAT (Platform.Boot.HandlesWith (gIpmiProtocolGuid), IsEmpty ());
+  EXPECT_THAT (DebugCon (), HasSubstr ("KCS BMC self test not answered: status=Success cc=0xC1\n"));
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ { 0x18, 0x04 } })) << "nothing after the self test";
+}
+
+// GenericIpmi's answers: byte 0 the completion code, counted in the size; the size
+// offered checked against the data alone; a rejected command without data, its code
+// in the record.
+TEST_F (KcsIpmiTransportTest, AnswersAsGenericIpmi)
+{
+  struct Case {
+    const char *Name;
+    UINT8       Code;
+    Bytes       Data;
+    UINT32      Offered;
+    EFI_STATUS  Status;
+    Bytes       Written;  // the bytes of the buffer written, from byte 0
+    UINT32      Size;     // *ResponseDataSize afterwards
+  };
+  const Case Cases[] = {
+    { "completion code 0", 0x00, { 0x00, 0x01 }, 8, EFI_SUCCESS, { 0x00, 0x00, 0x01 }, 3 },
+    { "data that fill the size: the code one byte past it", 0x00, { 1, 2, 3 }, 3, EFI_SUCCESS, { 0x00, 1, 2, 3 }, 4 },
+    { "data longer than the size", 0x00, { 1, 2, 3, 4 }, 3, EFI_BUFFER_TOO_SMALL, {}, 0 },
+    { "invalid command", 0xC1, {}, 8, EFI_DEVICE_ERROR, {}, 0 },
+    { "rejected with data", 0xCC, { 0x01 }, 8, EFI_DEVICE_ERROR, {}, 0 },
+    { "privilege refused", 0xD4, {}, 8, EFI_SECURITY_VIOLATION, {}, 0 },
+  };
+  IPMI_TRANSPORT *Transport = nullptr;
+  const Case     *Current   = nullptr;
+  Transport =
+    LoadWithBmc ([&Current] (const Bytes &Request) { return KcsBmc::Reply (Request, Current->Code, Current->Data); });
+  ASSERT_NE (Transport, nullptr);
+  for (const Case &Row : Cases) {
+    SCOPED_TRACE (Row.Name);
+    Current                    = &Row;
+    Transport->CompletionCode  = 0x5A;
+    constexpr UINT8 kUntouched = 0xEE;
+    Bytes           Buffer (16, kUntouched);
+    UINT32          Size      = Row.Offered;
+    UINT8           Request[] = { 0x17, 0x00, 0x00, 0x00 };
+
+    EXPECT_EQ (
+      Transport->IpmiSubmitCommand (Transport, 0x30, 0, 0xA9, Request, sizeof (Request), Buffer.data (), &Size),
+      Row.Status);
+
+    EXPECT_EQ (Size, Row.Size);
+    EXPECT_EQ (Bytes (Buffer.begin (), Buffer.begin () + Row.Written.size ()), Row.Written);
+    EXPECT_EQ (Buffer[Row.Written.size ()], kUntouched) << "nothing written after the answer";
+    EXPECT_EQ (Transport->CompletionCode, Row.Code == 0 && EFI_ERROR (Row.Status) ? 0x00 : Row.Code);
+  }
+  EXPECT_EQ (Bmc.Requests.size (), 6u);
+}
+
+TEST_F (KcsIpmiTransportTest, TheLunReachesTheBmc)
+{
+  IPMI_TRANSPORT *Transport =
+    LoadWithBmc ([] (const Bytes &Request) { return KcsBmc::Reply (Request, 0x00, { 0x42 }); });
+  ASSERT_NE (Transport, nullptr);
+  UINT8  Buffer[4];
+  UINT32 Size = sizeof (Buffer);
+
+  EXPECT_EQ (Transport->IpmiSubmitCommand (Transport, 0x30, 2, 0xA9, nullptr, 0, Buffer, &Size), EFI_SUCCESS);
+  EXPECT_EQ (Transport->IpmiSubmitCommand (Transport, 0x30, 4, 0xA9, nullptr, 0, Buffer, &Size), EFI_INVALID_PARAMETER);
+
+  EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ { 0xC2, 0xA9 } }));
 }
 
 }  // namespace
