@@ -125,6 +125,13 @@ expect_eq "clear tables logged" "$(last_log)" "netfn=0x30 cmd=0x52 req=52 53 54 
 expect_eq "firmware-update reset accepted" "$(raw 0x30 0xa0 0x04 0x00)" ""
 expect_eq "firmware-update reset logged" "$(last_log)" "netfn=0x30 cmd=0xa0 req=04 00 rsp=00"
 
+# --- what a host IPMI stack asks at start ------------------------------------
+expect_eq "Get Self Test Results: 55h 00h, all passed" "$(raw 0x06 0x04)" "55 00"
+expect_eq "Get Self Test Results logged" "$(last_log)" "netfn=0x06 cmd=0x04 req= rsp=00 55 00"
+expect_like "Get Self Test Results with data refused" "$(raw 0x06 0x04 0x01)" "*rsp=0xcc*"
+expect_eq "ipmitool mc selftest" "$(bmc_ipmitool "$state" mc selftest 2>&1)" "Selftest: passed"
+expect_like "Get Device ID still ipmi_sim's own" "$(raw 0x06 0x01)" "00 03 09 08 02 9f 91 12 00 02 0f*"
+
 # --- VEEPROM (FRU 0xFE) -----------------------------------------------------
 expect_eq "CMOS-init flag reads 0xCC" "$(raw 0x0a 0x11 0xfe 0xf7 0x0f 1)" "01 cc"
 expect_eq "FRU read logged" "$(last_log)" "netfn=0x0a cmd=0x11 req=fe f7 0f 01 rsp=00 01 cc"

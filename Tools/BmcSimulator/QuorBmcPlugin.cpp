@@ -8,6 +8,9 @@
 //   NetFn 0x30 cmd 0xA0  firmware-update reset  (request 04 00)
 //   NetFn 0x0A cmd 0x11/0x12  FRU read/write: chained to ipmi_sim's own handlers,
 //                        only to log them
+//   NetFn 0x06 cmd 0x04  Get Self Test Results: 55h 00h (all tests passed), which
+//                        ipmi_sim leaves unanswered (C1h) and a host IPMI stack
+//                        asks at start (GenericIpmi gives up on a BMC without it)
 //
 // Loaded with `loadlib "/abs/libQuorBmcPlugin.so" "statedir=/abs/state/dir"`.
 // Test options, each followed by a space, may come before statedir= (bmc-sim start
@@ -320,6 +323,23 @@ void HandleFruLogged (lmc_data_t *mc, msg_t *msg, unsigned char *rdata, unsigned
   LogCommand (msg, rdata, *rdata_len);
 }
 
+// The start-up commands of a host IPMI stack that ipmi_sim does not answer itself.
+constexpr unsigned char kNetFnApp              = 0x06;
+constexpr unsigned char kCmdGetSelfTestResults = 0x04;
+constexpr unsigned char kSelfTestNoError       = 0x55;
+
+void HandleGetSelfTestResults (lmc_data_t *, msg_t *msg, unsigned char *rdata, unsigned int *rdata_len, void *)
+{
+  if (msg->len != 0)
+    return Answer (msg, rdata, rdata_len, kCcInvalidData);
+  Answer (msg, rdata, rdata_len, kCcOk, kSelfTestNoError, 0x00, true);
+}
+
+int RegisterStartupAnswers ()
+{
+  return ipmi_emu_register_cmd_handler (kNetFnApp, kCmdGetSelfTestResults, HandleGetSelfTestResults, nullptr);
+}
+
 // ipmi_sim keeps its storage handlers in an exported table indexed by command.
 // If this build does not export it, FRU commands stay unlogged but work.
 void ChainFruHandlers ()
@@ -397,6 +417,8 @@ int ipmi_sim_module_init (sys_data_t *sys, const char *options)
     rv = ipmi_emu_register_cmd_handler (kNetFnOem, kCmdClearTables, HandleClearTables, nullptr);
   if (rv == 0)
     rv = ipmi_emu_register_cmd_handler (kNetFnOem, kCmdFirmwareUpdateReset, HandleFirmwareUpdateReset, nullptr);
+  if (rv == 0)
+    rv = RegisterStartupAnswers ();
   if (rv != 0) {
     sys->log (sys, SETUP_ERROR, nullptr, "QuorBmcPlugin: cannot register handlers: %d", rv);
     return rv;
