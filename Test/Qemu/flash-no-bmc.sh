@@ -4,7 +4,8 @@
 #               request at once with completion code 0xD2): the transport is installed,
 #               the flag read fails, the operator sees the "Could not read" text
 #   no-kcs      no IPMI device at all: the transport is not installed, and
-#               ResetToDefaults returns Not Found without a word
+#               ResetToDefaults returns Not Found without a word on the console;
+#               OVMF's debug log says that the driver has no IPMI stack
 # Either way the boot goes on to the boot option and powers off, within bounds: the
 # KCS transport's probe at dispatch and the whole run are measured. One QEMU run.
 #
@@ -38,6 +39,10 @@ case $mode in
     status="Not Found"
     expect_match "^KCS no interface at I/O 0xCA2/0xCA3 \(status reads 0xFF\): transport not installed$" 1
     expect_match "^KCS transport installed" 0
+    if [[ -s $TB_OUT/ovmf-debug.log ]]; then
+      expect_match "^QuorIpmiTransportDxe: no IPMI stack by the end of DXE \(neither IPMI_PROTOCOL nor IPMI_TRANSPORT" 1 \
+        "$TB_OUT/ovmf-debug.log"
+    fi
     for uart in 1 2; do
       expect_serial "$uart" "ERROR:" 0
     done
