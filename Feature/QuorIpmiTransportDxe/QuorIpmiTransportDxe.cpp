@@ -155,24 +155,21 @@ VOID CloseEvent (EFI_EVENT *Event)
   }
 }
 
-// Installs the transport over the first stack there is; FALSE while there is none.
-// After it has run once with a stack, it does nothing.
-BOOLEAN InstallOverStack (VOID)
+// Installs the transport over the first stack there is: EFI_NOT_FOUND while there is
+// none, else the installation's status. After it has found a stack, it does nothing.
+EFI_STATUS InstallOverStack (VOID)
 {
   if (mTransport.SendIpmiCommand != nullptr) {
-    return TRUE;
+    return EFI_SUCCESS;
   }
-  CONST CHAR8 *Stack;
   if (!EFI_ERROR (gBS->LocateProtocol (&gIpmiProtocolGuid, nullptr, (VOID **)&mIpmiProtocol)) &&
       mIpmiProtocol != nullptr) {
     mTransport.SendIpmiCommand = SendOverIpmiProtocol;
-    Stack                      = "IPMI_PROTOCOL";
   } else if (!EFI_ERROR (gBS->LocateProtocol (&gIpmiTransportProtocolGuid, nullptr, (VOID **)&mIpmiTransport)) &&
              mIpmiTransport != nullptr) {
     mTransport.SendIpmiCommand = SendOverIpmiTransport;
-    Stack                      = "IPMI_TRANSPORT";
   } else {
-    return FALSE;
+    return EFI_NOT_FOUND;
   }
   CloseEvent (&mProtocolEvent);
   CloseEvent (&mTransportEvent);
@@ -181,8 +178,8 @@ BOOLEAN InstallOverStack (VOID)
   EFI_STATUS Status =
     gBS->InstallMultipleProtocolInterfaces (&Handle, &gQuorIpmiTransportProtocolGuid, &mTransport, nullptr);
   DEBUG ((EFI_ERROR (Status) ? DEBUG_ERROR : DEBUG_INFO, "%a: the driver's IPMI transport over %a: %r\n",
-          gEfiCallerBaseName, Stack, Status));
-  return TRUE;
+          gEfiCallerBaseName, mIpmiProtocol != nullptr ? "IPMI_PROTOCOL" : "IPMI_TRANSPORT", Status));
+  return Status;
 }
 
 VOID EFIAPI OnStackInstalled (IN EFI_EVENT Event, IN VOID *Context)
@@ -193,7 +190,7 @@ VOID EFIAPI OnStackInstalled (IN EFI_EVENT Event, IN VOID *Context)
 VOID EFIAPI OnEndOfDxe (IN EFI_EVENT Event, IN VOID *Context)
 {
   CloseEvent (&mEndOfDxeEvent);
-  if (!InstallOverStack ()) {
+  if (InstallOverStack () == EFI_NOT_FOUND) {
     DEBUG ((DEBUG_ERROR,
             "%a: no IPMI stack by the end of DXE (neither IPMI_PROTOCOL nor IPMI_TRANSPORT is installed): the "
             "reset-to-defaults driver has no IPMI transport, and a request the BMC holds stays pending\n",
@@ -221,10 +218,11 @@ EFI_STATUS EFIAPI QuorIpmiTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYST
   mIpmiProtocol              = nullptr;
   mIpmiTransport             = nullptr;
   mProtocolEvent = mTransportEvent = mEndOfDxeEvent = nullptr;
-  if (InstallOverStack ()) {
-    return EFI_SUCCESS;
+  EFI_STATUS Status                                 = InstallOverStack ();
+  if (Status != EFI_NOT_FOUND) {
+    return Status;
   }
-  EFI_STATUS Status = WaitForStack (&gIpmiProtocolGuid, &mProtocolEvent, &mProtocolRegistration);
+  Status = WaitForStack (&gIpmiProtocolGuid, &mProtocolEvent, &mProtocolRegistration);
   if (!EFI_ERROR (Status)) {
     Status = WaitForStack (&gIpmiTransportProtocolGuid, &mTransportEvent, &mTransportRegistration);
   }

@@ -6,8 +6,9 @@
 # PciLib included). The build must give the driver its constructors in the order its
 # diagnostics need with nothing of the platform's ahead of the table libraries; the
 # image, booted against the BMC simulator with a full reset requested, must carry it
-# out once and boot quietly the second time; the document's flash scenario must pass
-# on it. The document's build line gets EDK2's --hash --binary-source when the test
+# out once and boot quietly the second time, and again as a platform whose IPMI stack
+# is IPMI_TRANSPORT (the test bed's KCS stack as GenericIpmi answers); the document's
+# flash scenario must pass on it. The document's build line gets EDK2's --hash --binary-source when the test
 # bed's flash build is there: a module whose inputs hash the same comes from that
 # build's binary cache, the rest is built.
 #   check-platform-integration.sh SOURCE_DIR
@@ -93,9 +94,11 @@ export WORKSPACE=$work
 dsc=$work/QuorOvmfPkg/OvmfPkgX64.dsc
 fdf=$work/QuorOvmfPkg/OvmfPkgX64.fdf
 
-# Step 2: the document's lines, every platform's and the test bed's.
-dsc_lines=$(doc_blocks "dsc: every platform"; doc_blocks "dsc: test bed")
-fdf_lines=$(doc_blocks "fdf: every platform"; doc_blocks "fdf: test bed")
+# Step 2: the document's lines: every platform's, the transport over a standard IPMI
+# stack, stock OVMF's and the test bed's.
+dsc_lines=$(doc_blocks "dsc: every platform"; doc_blocks "dsc: standard IPMI stack"; doc_blocks "dsc: stock OVMF"
+  doc_blocks "dsc: test bed")
+fdf_lines=$(doc_blocks "fdf: every platform"; doc_blocks "fdf: standard IPMI stack"; doc_blocks "fdf: test bed")
 check "the document gives DSC and FDF lines" test -n "$dsc_lines" -a -n "$fdf_lines"
 printf '%s\n' "$dsc_lines" "$fdf_lines" >"$work/doc-lines.txt"
 check "the document's lines name no macro of the test bed's own build" bash -c "! grep -q '\$(QUOR_' '$work/doc-lines.txt'"
@@ -137,7 +140,7 @@ if step "step 3: the document's build of stock OVMF with its lines" run_block bu
   image=$built/X64/QuorIpmiResetToDefaultsDxe.efi
   check "the driver is built, an EFI boot service driver" bash -c "file '$image' | grep -q 'EFI boot service driver'"
   check "the driver carries its own assertion reports" bash -c "strings -a '$image' | grep -qF 'ASSERT [%a] %a(%d): %a'"
-  check "the transport over IPMI_PROTOCOL is built" test -f "$built/X64/QuorIpmiTransportDxe.efi"
+  check "the transport over a standard IPMI stack is built" test -f "$built/X64/QuorIpmiTransportDxe.efi"
   echo "driver size in stock OVMF (DEBUG): $(stat -c %s "$image") bytes"
   autogen=$(find "$built" -path '*QuorIpmiResetToDefaultsDxe/DEBUG/AutoGen.c' | head -n 1)
   sed -n '/^ProcessLibraryConstructorList/,/^}/s/^ *Status = \([A-Za-z0-9_]*\) .*/\1/p' "$autogen" >"$work/order.txt"
@@ -176,6 +179,22 @@ WATCH
     "awk '/Rebooting \\.\\.\\./ { after = 1 } after && /Shell>/ { found = 1 } END { exit !found }' '$console'"
   check "the BMC's flag is back to 0" grep -q '^BMC reset-to-defaults flag: 0 ' "$outcome"
   check "the BMC's SEL holds POST message 137" grep -q 'POST message 137 ' "$outcome"
+
+  # Step 7 in the same session (FV as step 5 set it): the image on a platform whose
+  # IPMI stack is IPMI_TRANSPORT, with a new BMC and request.
+  console=$work/console-ipmi-transport.log
+  outcome=$work/outcome-ipmi-transport.log
+  steps=$(printf '%s\n' "${watched_qemu//console.log/console-ipmi-transport.log}" "FV=Build/OvmfX64/DEBUG_CLANGPDB/FV" \
+    "$(doc_blocks 'sh: boot IPMI_TRANSPORT')" "$(doc_blocks 'sh: outcome')")
+  step "step 7: the image over IPMI_TRANSPORT, a full reset asked, the boot, the outcome" \
+    bash -c "cd '$work' && bash -euo pipefail -c \"\$1\" >'$outcome' 2>&1" _ "$steps"
+  check "IPMI_TRANSPORT: the transport module found the stack" \
+    grep -q "QuorIpmiTransportDxe: the driver's IPMI transport over IPMI_TRANSPORT: Success" "$outcome"
+  check "IPMI_TRANSPORT: the first boot carries the reset out once" test "$(grep -ac 'Rebooting \.\.\.' "$console")" = 1
+  check "IPMI_TRANSPORT: the second boot goes on to OVMF's shell" bash -c \
+    "awk '/Rebooting \\.\\.\\./ { after = 1 } after && /Shell>/ { found = 1 } END { exit !found }' '$console'"
+  check "IPMI_TRANSPORT: the BMC's flag is back to 0" grep -q '^BMC reset-to-defaults flag: 0 ' "$outcome"
+  check "IPMI_TRANSPORT: the BMC's SEL holds POST message 137" grep -q 'POST message 137 ' "$outcome"
 
   step "the document's flash scenario passes on the image" run_block scenario "$work/scenario.log"
 
@@ -220,7 +239,7 @@ else
 fi
 
 if ((TEST_FAILED != 0)); then
-  for file in "$log" "$work/outcome.log" "$work/scenario.log"; do
+  for file in "$log" "$work/outcome.log" "$work/outcome-ipmi-transport.log" "$work/scenario.log"; do
     [[ -f $file ]] && { echo "--- ${file##*/}"; tail -n 25 "$file"; }
   done
 fi
