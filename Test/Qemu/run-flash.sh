@@ -19,7 +19,7 @@ help=$("$TB_TOP/scripts/run-flash" --help)
 # --- every option of the synopsis has its line in --help ----------------------
 synopsis=$(sed -n '/^  run-flash /,/^$/p' <<<"$help")
 mapfile -t options < <(grep -oE -- '--[a-z-]+' <<<"$synopsis" | sort -u)
-expect_eq "the synopsis names the options" "${#options[@]}" 11
+expect_eq "the synopsis names the options" "${#options[@]}" 12
 for option in "${options[@]}"; do
   if grep -qE -- "^  $option( |,|$)" <<<"$help"; then
     ok "--help describes $option"
