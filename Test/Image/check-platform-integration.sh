@@ -60,6 +60,7 @@ variant=""
 if [[ $platform != OvmfPkgX64 ]]; then
   variant=$(doc_blocks "sed: $platform")
   check "the document gives the steps' substitutions for $platform" test -n "$variant"
+  [[ -n $variant ]] || { test_summary; exit 1; }
 fi
 
 # The document's shell block NAME as the platform's steps.
