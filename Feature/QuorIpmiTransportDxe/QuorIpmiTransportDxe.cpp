@@ -217,8 +217,11 @@ EFI_STATUS EFIAPI QuorIpmiTransportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYST
   mTransport.SendIpmiCommand = nullptr;
   mIpmiProtocol              = nullptr;
   mIpmiTransport             = nullptr;
-  mProtocolEvent = mTransportEvent = mEndOfDxeEvent = nullptr;
-  EFI_STATUS Status                                 = InstallOverStack ();
+  mProtocolEvent             = nullptr;
+  mTransportEvent            = nullptr;
+  mEndOfDxeEvent             = nullptr;
+
+  EFI_STATUS Status = InstallOverStack ();
   if (Status != EFI_NOT_FOUND) {
     return Status;
   }
