@@ -355,7 +355,7 @@ EFI_STATUS EFIAPI KcsIpmiStackEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TA
     mBmcStatus            = IPMI_TRANSPORT_BMC_NOT_READY;
     KCS_BUDGET SelfBudget = KcsBudget (KCS_TRANSACTION_BUDGET_US);
     if (!SelfTest (&SelfBudget)) {
-      TestBedResult ("KCS transport not installed: no BMC passed the self test\n");
+      TestBedResult ("KCS transport not installed: no valid self-test answer\n");
       return EFI_NOT_FOUND;
     }
   }

@@ -889,7 +889,8 @@ TEST_F (KcsIpmiTransportTest, NoValidSelfTestAnswerInstallsNothing)
 
   EXPECT_EQ (InstalledTransport (), nullptr);
   EXPECT_THAT (Platform.Boot.HandlesWith (gIpmiProtocolGuid), IsEmpty ());
-  EXPECT_THAT (DebugCon (), HasSubstr ("KCS BMC self test not answered: status=Success cc=0xC1\n"));
+  EXPECT_THAT (DebugCon (), HasSubstr ("KCS BMC self test not answered: status=Success cc=0xC1\n"
+                                       "KCS transport not installed: no valid self-test answer\n"));
   EXPECT_EQ (Bmc.Requests, (std::vector<Bytes>{ { 0x18, 0x04 } })) << "nothing after the self test";
 }
 
