@@ -1,7 +1,7 @@
 # HTTPS on 127.0.0.1, bounded in what clients can hold: at most MAX_CONNECTIONS
 # connections at once (more wait in the listen queue, costing nothing), each with
-# REQUEST_DEADLINE_S from its accept to the end of its request's body, TLS handshake
-# included, however slowly it trickles in; a body read within its bound before the
+# REQUEST_DEADLINE_S from its accept to the end of its request's body, however
+# slowly it trickles in (the TLS handshake within HANDSHAKE_TIMEOUT_S of it); a body read within its bound before the
 # application sees the request. Answers carry no Server header.
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
@@ -19,6 +19,7 @@ from .bodies import MAX_BODY_BYTES, BadFraming, BodyTooLarge, declared_length, r
 
 MAX_CONNECTIONS = 64
 REQUEST_DEADLINE_S = 10
+HANDSHAKE_TIMEOUT_S = 5  # within the deadline
 WRITE_TIMEOUT_S = 30  # each write of an answer
 DRAIN_S = 2  # after a refused body: read and drop what the client still sends
 # Set on the request for the application: the body was refused by its size or framing.
@@ -53,7 +54,7 @@ class RequestHandler(WSGIRequestHandler):
 
     def handle(self):
         try:
-            self.connection.settimeout(max(0.01, self.deadline - time.monotonic()))
+            self.connection.settimeout(max(0.01, min(HANDSHAKE_TIMEOUT_S, self.deadline - time.monotonic())))
             self.connection.do_handshake()
         except (OSError, ValueError):
             self.close_connection = True

@@ -29,8 +29,9 @@ def service():
 
 
 def json_body():
-    """The request's JSON document, None for an empty body; NotJson if refused."""
-    return parse_json(g.body) if g.body.strip() else None
+    """The request's JSON document, None for an empty body; NotJson if refused
+    (only blanks included)."""
+    return parse_json(g.body) if g.body else None
 
 
 def login_is_basic():
