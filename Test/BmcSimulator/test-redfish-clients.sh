@@ -13,35 +13,11 @@ set -uo pipefail
 # shellcheck source=SCRIPTDIR/../test-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
-[[ $# -eq 1 && -f $1 ]] || { echo "usage: $0 PATH/libQuorBmcPlugin.so" >&2; exit 2; }
-export QUOR_BMC_PLUGIN
-QUOR_BMC_PLUGIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-BMC_TOOL_DIR=$top/Tools/BmcSimulator
-# shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
-source "$BMC_TOOL_DIR/bmc-common.sh"
-bmc_load_credentials
-export QUOR_BMC_USER QUOR_BMC_PASSWORD
-PY=/usr/bin/python3
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/quor-redfish-clients.XXXXXX")
-state=$work/state
-finish() {
-  local rc=$?
-  "$top/scripts/bmc-sim" stop "$state" >/dev/null 2>&1
-  if ((rc == 0 && TEST_FAILED == 0)) && [[ ${TB_KEEP:-0} != 1 ]]; then
-    rm -rf "$work"
-  else
-    echo "logs kept in $work"
-  fi
-}
-trap finish EXIT
-
+# shellcheck source=SCRIPTDIR/redfish-test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/redfish-test-lib.sh"
+top=$RT_TOP
 # A SEL of 8 entries at most, so that filling it is quick.
-out=$("$top/scripts/bmc-sim" start "$state" --sel-capacity 8 2>&1) || { fail "bmc-sim start" "$out"; exit 1; }
-port=$(cat "$state/redfish.port")
-cert=$state/redfish-cert.pem
-url=https://127.0.0.1:$port
+rt_setup redfish-clients --sel-capacity 8
 json() { "$PY" -c 'import json, sys; j = json.load(sys.stdin); print(eval(sys.argv[1]))' "$1"; }
 get() { # path: the body (the login on curl's stdin)
   printf 'user = "%s:%s"\n' "$QUOR_BMC_USER" "$QUOR_BMC_PASSWORD" |
@@ -98,9 +74,6 @@ for n in 4 5 6 7 8 9; do add_post_message 0x89 2>/dev/null; done
 expect_eq "full at its capacity, the BMC refuses a new entry (0xC4) and the log keeps what it had" \
   "$(ipmi raw 0x0a 0x44 0 0 0xc0 0 0 0 0 0x55 0x51 0 0x89 0 0 0 5 1 2>&1 | grep -o 'rsp=0xc4'):$(get /redfish/v1/Systems/1/LogServices/SEL/Entries | json 'j["Members@odata.count"]')" \
   "rsp=0xc4:8"
-"$top/scripts/bmc-sim" stop "$state" >/dev/null && "$top/scripts/bmc-sim" start "$state" >/dev/null 2>&1 ||
-  fail "bmc-sim restart"
-port=$(cat "$state/redfish.port") url=https://127.0.0.1:$(cat "$state/redfish.port")
 ipmi sel clear >/dev/null
 add_post_message 0x89
 add_post_message 0x8a

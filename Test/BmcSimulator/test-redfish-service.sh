@@ -13,35 +13,10 @@ set -uo pipefail
 # shellcheck source=SCRIPTDIR/../test-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
-[[ $# -eq 1 && -f $1 ]] || { echo "usage: $0 PATH/libQuorBmcPlugin.so" >&2; exit 2; }
-export QUOR_BMC_PLUGIN
-QUOR_BMC_PLUGIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-BMC_TOOL_DIR=$top/Tools/BmcSimulator
-# shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
-source "$BMC_TOOL_DIR/bmc-common.sh"
-bmc_load_credentials
-export QUOR_BMC_USER QUOR_BMC_PASSWORD
-PY=/usr/bin/python3
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/quor-redfish-test.XXXXXX")
-state=$work/state
-finish() {
-  local rc=$?
-  jobs -p | xargs -r kill 2>/dev/null
-  "$top/scripts/bmc-sim" stop "$state" >/dev/null 2>&1
-  if ((rc == 0 && TEST_FAILED == 0)) && [[ ${TB_KEEP:-0} != 1 ]]; then
-    rm -rf "$work"
-  else
-    echo "logs kept in $work"
-  fi
-}
-trap finish EXIT
-
-out=$("$top/scripts/bmc-sim" start "$state" 2>&1) || { fail "bmc-sim start" "$out"; exit 1; }
-port=$(cat "$state/redfish.port")
-cert=$state/redfish-cert.pem
-url=https://127.0.0.1:$port
+# shellcheck source=SCRIPTDIR/redfish-test-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/redfish-test-lib.sh"
+top=$RT_TOP
+rt_setup redfish-test
 readonly RESET=/redfish/v1/Systems/1/Bios/Actions/Bios.ResetBios SESSIONS=/redfish/v1/SessionService/Sessions
 readonly MAX_BODY=65536
 

@@ -67,16 +67,19 @@ def entry(record, entries_uri):
         stamp = record[3] | record[4] << 8 | record[5] << 16 | record[6] << 24
         doc["Created"] = datetime.datetime.fromtimestamp(stamp, datetime.timezone.utc).isoformat()
     manufacturer = record[7] | record[8] << 8 | record[9] << 16
+    oem = None
     if record_type == SEL_OEM_TYPE and manufacturer == POST_MESSAGE_MANUFACTURER:
         number = record[10] | record[11] << 8 | record[12] << 16 | record[13] << 24
         key = f"PostMessage{number}" if f"PostMessage{number}" in MESSAGES else "PostMessage"
         args = [str(number)]
-        doc["Oem"] = {"Quor": {"PostMessageNumber": number, "PostMessageType": record[14]}}
+        oem = {"Quor": {"PostMessageNumber": number, "PostMessageType": record[14]}}
     else:
         key = "SelRecord"
         args = [f"0x{record_type:02x}", " ".join(f"{byte:02x}" for byte in record[3:])]
     doc.update(Severity=MESSAGES[key][0], Message=message_text(key, args), MessageId=message_id(key),
                MessageArgs=args)
+    if oem:
+        doc["Oem"] = oem
     return doc
 
 
