@@ -11,6 +11,7 @@
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 
+# shellcheck disable=SC2034  # PY, cert and url are for the test that sources this kit
 RT_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 PY=/usr/bin/python3
 

@@ -37,14 +37,14 @@ expect_eq "\$metadata without a login: XML, OData 4.0" \
   "$(tr -d '\r' <"$work/metadata.headers" | grep -iE '^(content-type|odata-version):' | sort | tr '\n' '|')" \
   "Content-Type: application/xml; charset=utf-8|OData-Version: 4.0|"
 # Every @odata.type the service answers with is named in $metadata, version included.
-types=""
+types=()
 for path in /redfish/v1/ /redfish/v1/Systems /redfish/v1/Systems/1 /redfish/v1/Systems/1/Bios /redfish/v1/Managers \
   /redfish/v1/Managers/1 /redfish/v1/Chassis /redfish/v1/Chassis/1 /redfish/v1/SessionService \
   /redfish/v1/SessionService/Sessions /redfish/v1/Managers/1/LogServices /redfish/v1/Managers/1/LogServices/SEL \
   /redfish/v1/Managers/1/LogServices/SEL/Entries /redfish/v1/Registries /redfish/v1/Registries/QuorBmc; do
-  types+="$(get "$path" | json 'j["@odata.type"]') "
+  types+=("$(get "$path" | json 'j["@odata.type"]')")
 done
-missing=$("$PY" - "$work/metadata.xml" $types <<'CHECK'
+missing=$("$PY" - "$work/metadata.xml" "${types[@]}" <<'CHECK'
 import sys
 import xml.etree.ElementTree as ET
 edmx = "{http://docs.oasis-open.org/odata/ns/edmx}"
@@ -61,7 +61,7 @@ for odata_type in sys.argv[2:]:
 CHECK
 )
 expect_eq "\$metadata: a CSDL document naming the schema version of every resource read (15)" \
-  "$missing:$(wc -w <<<"$types")" ":15"
+  "$missing:${#types[@]}" ":15"
 
 # --- the log service is the BMC's SEL as the BMC keeps it ----------------------
 add_post_message 0x89
@@ -70,7 +70,7 @@ add_post_message 0x07
 expect_eq "the log service: never overwrites, the BMC's capacity" \
   "$(get /redfish/v1/Managers/1/LogServices/SEL | json '(j["OverWritePolicy"], j["MaxNumberOfRecords"], j["Actions"]["#LogService.ClearLog"]["target"])')" \
   "('NeverOverWrites', 8, '/redfish/v1/Managers/1/LogServices/SEL/Actions/LogService.ClearLog')"
-for n in 4 5 6 7 8 9; do add_post_message 0x89 2>/dev/null; done
+for _ in 4 5 6 7 8 9; do add_post_message 0x89 2>/dev/null; done
 expect_eq "full at its capacity, the BMC refuses a new entry (0xC4) and the log keeps what it had" \
   "$(ipmi raw 0x0a 0x44 0 0 0xc0 0 0 0 0 0x55 0x51 0 0x89 0 0 0 5 1 2>&1 | grep -o 'rsp=0xc4'):$(get /redfish/v1/Systems/1/LogServices/SEL/Entries | json 'j["Members@odata.count"]')" \
   "rsp=0xc4:8"
