@@ -50,6 +50,7 @@ class RequestHandler(WSGIRequestHandler):
     def setup(self):
         self.deadline = time.monotonic() + REQUEST_DEADLINE_S
         super().setup()
+        self.rfile.close()  # the plain reader setup made; this one keeps the deadline
         self.rfile = io.BufferedReader(DeadlineReader(self.connection, self.deadline))
 
     def handle(self):

@@ -40,7 +40,11 @@ def odata_service():
 
 def metadata_document():
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
-             '<edmx:Edmx xmlns:edmx="http://docs.oasis-open.org/odata/ns/edmx" Version="4.0">']
+             '<edmx:Edmx xmlns:edmx="http://docs.oasis-open.org/odata/ns/edmx" Version="4.0">',
+             # The annotations the documents carry (@Redfish.AllowableValues).
+             '  <edmx:Reference Uri="http://redfish.dmtf.org/schemas/v1/RedfishExtensions_v1.xml">',
+             '    <edmx:Include Namespace="RedfishExtensions.v1_0_0" Alias="Redfish"/>',
+             '  </edmx:Reference>']
     for namespace, version in SCHEMAS.items():
         lines.append(f'  <edmx:Reference Uri="http://redfish.dmtf.org/schemas/v1/{namespace}_v1.xml">')
         lines.append(f'    <edmx:Include Namespace="{namespace}"/>')
