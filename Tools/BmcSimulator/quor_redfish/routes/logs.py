@@ -20,28 +20,22 @@ def sel_uri(parent):
     return f"{parent}/LogServices/SEL"
 
 
-def each_parent(path):
-    """Registers the decorated view at path under every parent, with parent given."""
+def under_parents(path, method="GET"):
+    """The blueprint's route for path under every parent; the view gets the parent."""
     def register(view):
         for parent in PARENTS:
-            routes.add_url_rule(parent + path, view_func=view, defaults={"parent": parent},
-                                methods=[getattr(view, "method", "GET")])
+            routes.route(parent + path, methods=[method], defaults={"parent": parent})(view)
         return view
     return register
 
 
-def post(view):
-    view.method = "POST"
-    return view
-
-
-@each_parent("/LogServices")
+@under_parents("/LogServices")
 def log_services(parent):
     return reply(collection("LogServiceCollection", f"{parent}/LogServices", "Log Service Collection",
                             [sel_uri(parent)]))
 
 
-@each_parent("/LogServices/SEL")
+@under_parents("/LogServices/SEL")
 def sel_service(parent):
     _, info = service().sel.read()
     sel = sel_uri(parent)
@@ -52,7 +46,7 @@ def sel_service(parent):
                        Actions={"#LogService.ClearLog": {"target": f"{sel}/Actions/LogService.ClearLog"}}))
 
 
-@each_parent("/LogServices/SEL/Entries")
+@under_parents("/LogServices/SEL/Entries")
 def sel_entries(parent):
     records, _ = service().sel.read()
     uri = f"{sel_uri(parent)}/Entries"
@@ -62,7 +56,7 @@ def sel_entries(parent):
                        **{"Members@odata.count": len(entries)}))
 
 
-@each_parent("/LogServices/SEL/Entries/<entry_id>")
+@under_parents("/LogServices/SEL/Entries/<entry_id>")
 def sel_entry(parent, entry_id):
     records, _ = service().sel.read()
     for record in records:
@@ -71,8 +65,7 @@ def sel_entry(parent, entry_id):
     return not_found()
 
 
-@each_parent("/LogServices/SEL/Actions/LogService.ClearLog")
-@post
+@under_parents("/LogServices/SEL/Actions/LogService.ClearLog", "POST")
 def clear_log(parent):
     del parent
     try:
