@@ -36,6 +36,7 @@ clear_flag() { "$top/scripts/bmc-request" "$state" clear >/dev/null 2>&1; }
 now() { echo "${EPOCHREALTIME/[.,]/}"; } # microseconds
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$(cat "$state/redfish.pid")/status"; }
 login_json() { printf '{"UserName": "%s", "Password": "%s"}' "$QUOR_BMC_USER" "${1:-$QUOR_BMC_PASSWORD}"; }
+started_rss=$(rss_kib) # the service's memory at its start
 
 # --- idle connections cost the others nothing --------------------------------
 # Eight clients that connect and send nothing, and one that completes the TLS
@@ -170,8 +171,9 @@ with context.wrap_socket(socket.create_connection(("127.0.0.1", int(sys.argv[1])
 after=$(rss_kib)
 expect_eq "100 MiB chunked, and a chunk-size line without end: 413 each" "$big|$endless" \
   "413|HTTP/1.1 413 REQUEST ENTITY TOO LARGE"
-check --detail "VmRSS $before KiB before, $after KiB after" "the service's memory within 10 MiB of where it was" \
-  test $((after - before)) -lt 10240
+check --detail "VmRSS $started_rss KiB at the start, $before KiB before, $after KiB after" \
+  "the service's memory within 10 MiB of its start" test $((after - started_rss)) -lt 10240 -a $((after - before)) -lt 10240
+echo "       (VmRSS at the service's start $started_rss KiB, before the two $before KiB, after $after KiB)"
 expect_eq "the service answers the next request" "$(RF_PATH=/redfish/v1/Systems/1 rf)" 200
 
 # --- POST takes application/json only; the parser's refusals are 400 -----------
