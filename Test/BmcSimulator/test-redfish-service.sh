@@ -38,6 +38,31 @@ rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$(cat "$state/redfish.pid")/stat
 login_json() { printf '{"UserName": "%s", "Password": "%s"}' "$QUOR_BMC_USER" "${1:-$QUOR_BMC_PASSWORD}"; }
 started_rss=$(rss_kib) # the service's memory at its start
 
+# --- the first clients: bodies without end ------------------------------------
+# 100 MiB sent chunked, streamed by curl as it goes, and a chunk-size line that
+# never ends: each refused at the bound, the service's memory as at its start.
+big=$(head -c $((100 * 1024 * 1024)) /dev/zero | LOGIN=none RF_PATH=$SESSIONS rf -H 'Content-Type: application/json' \
+  -H 'Transfer-Encoding: chunked' --data-binary @-)
+endless=$("$PY" -c 'import socket, ssl, sys
+context = ssl.create_default_context(cafile=sys.argv[2])
+with context.wrap_socket(socket.create_connection(("127.0.0.1", int(sys.argv[1]))), server_hostname="127.0.0.1") as s:
+    s.sendall(b"POST /redfish/v1/SessionService/Sessions HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+              b"Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n")
+    try:
+        for _ in range(1024):  # 64 MiB of a size line, at most
+            s.sendall(b"f" * 65536)
+    except OSError:
+        pass
+    s.settimeout(10)
+    print(s.recv(64).split(b"\r\n")[0].decode(), end="")' "$port" "$cert" 2>&1)
+after=$(rss_kib)
+expect_eq "100 MiB chunked, and a chunk-size line without end: 413 each" "$big|$endless" \
+  "413|HTTP/1.1 413 REQUEST ENTITY TOO LARGE"
+check --detail "VmRSS $started_rss KiB at the start, $after KiB after" \
+  "the service's memory within 10 MiB of its start" test $((after - started_rss)) -lt 10240
+echo "       (VmRSS at the service's start $started_rss KiB, after the two $after KiB)"
+expect_eq "the service answers the next request" "$(RF_PATH=/redfish/v1/Systems/1 rf)" 200
+
 # --- idle connections cost the others nothing --------------------------------
 # Eight clients that connect and send nothing, and one that completes the TLS
 # handshake and then sends nothing.
@@ -150,30 +175,6 @@ head -c $((MAX_BODY + 1)) "$work/10m" >"$work/max+1"
 expect_eq "a login body of $MAX_BODY bytes is read (blanks: 400), one byte more is not (413)" \
   "$(LOGIN=none RF_PATH=$SESSIONS rf -H 'Content-Type: application/json' --data-binary @"$work/max") $(LOGIN=none RF_PATH=$SESSIONS rf -H 'Content-Type: application/json' --data-binary @"$work/max+1")" \
   "400 413"
-expect_eq "the service answers the next request" "$(RF_PATH=/redfish/v1/Systems/1 rf)" 200
-# 100 MiB sent chunked, streamed by curl as it goes, and a chunk-size line that
-# never ends: each refused at the bound, the service's memory as it was.
-before=$(rss_kib)
-big=$(head -c $((100 * 1024 * 1024)) /dev/zero | LOGIN=none RF_PATH=$SESSIONS rf -H 'Content-Type: application/json' \
-  -H 'Transfer-Encoding: chunked' --data-binary @-)
-endless=$("$PY" -c 'import socket, ssl, sys
-context = ssl.create_default_context(cafile=sys.argv[2])
-with context.wrap_socket(socket.create_connection(("127.0.0.1", int(sys.argv[1]))), server_hostname="127.0.0.1") as s:
-    s.sendall(b"POST /redfish/v1/SessionService/Sessions HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-              b"Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n")
-    try:
-        for _ in range(1024):  # 64 MiB of a size line, at most
-            s.sendall(b"f" * 65536)
-    except OSError:
-        pass
-    s.settimeout(10)
-    print(s.recv(64).split(b"\r\n")[0].decode(), end="")' "$port" "$cert" 2>&1)
-after=$(rss_kib)
-expect_eq "100 MiB chunked, and a chunk-size line without end: 413 each" "$big|$endless" \
-  "413|HTTP/1.1 413 REQUEST ENTITY TOO LARGE"
-check --detail "VmRSS $started_rss KiB at the start, $before KiB before, $after KiB after" \
-  "the service's memory within 10 MiB of its start" test $((after - started_rss)) -lt 10240 -a $((after - before)) -lt 10240
-echo "       (VmRSS at the service's start $started_rss KiB, before the two $before KiB, after $after KiB)"
 expect_eq "the service answers the next request" "$(RF_PATH=/redfish/v1/Systems/1 rf)" 200
 
 # --- POST takes application/json only; the parser's refusals are 400 -----------
