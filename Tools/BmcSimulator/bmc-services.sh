@@ -110,7 +110,7 @@ bmc_start_sim() { # statedir KEY=VALUE...
     # connects and closes) would end the simulator; ignored, the write fails and
     # ipmi_sim drops that connection.
     (cd "$statedir" && trap '' PIPE && exec ipmi_sim -c lan.conf -f emu.cmd -s "$statedir" -n \
-      </dev/null >>ipmi_sim.log 2>&1 9>&-) &
+      </dev/null >>ipmi_sim.log 2>&1 7>&- 9>&-) &
     pid=$!
     BMC_SIM_PID=$pid
     echo "$pid" | bmc_new_file "$statedir/pid"
@@ -194,7 +194,7 @@ bmc_start_redfish() { # statedir
   (
     export QUOR_BMC_USER QUOR_BMC_PASSWORD
     exec /usr/bin/python3 "$BMC_REDFISH_SERVICE" --statedir "$statedir" \
-      --cert "$statedir/redfish-cert.pem" --key "$statedir/redfish-key.pem" </dev/null >>"$statedir/redfish.log" 2>&1 9>&-
+      --cert "$statedir/redfish-cert.pem" --key "$statedir/redfish-key.pem" </dev/null >>"$statedir/redfish.log" 2>&1 7>&- 9>&-
   ) &
   pid=$!
   echo "$pid" | bmc_new_file "$statedir/redfish.pid"

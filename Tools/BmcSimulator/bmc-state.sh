@@ -36,7 +36,8 @@ bmc_use_state_dir() { # path
 
 # One start or stop at a time on a state directory: a start refuses a folder that
 # another start or stop holds; a stop waits for it (at most WAIT s). The lock is on
-# descriptor 9 until the script ends; what a start leaves running gets it closed.
+# descriptor 9 until the script ends; what a start leaves running gets it closed
+# (and 7, the start's saved stderr).
 bmc_lock_state_dir() { # statedir wait-s(0: refuse at once)
   exec 9>>"$1/.lock"
   if (($2 == 0)); then
