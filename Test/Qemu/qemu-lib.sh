@@ -38,6 +38,7 @@ tb_die() {
 
 tb_cleanup() {
   [[ -z ${TB_WATCH_PID:-} ]] || tb_watch_stop
+  [[ -z ${TB_CMDLINES_PID:-} ]] || tb_command_lines_stop
   if ((TB_BMC_RUNNING)); then
     ((TB_BMC_FROZEN == 0)) || tb_bmc_thaw
     "$TB_TOP/scripts/bmc-sim" stop "$TB_BMC_STATE" >/dev/null 2>&1 || true
@@ -407,4 +408,30 @@ tb_device_path_variable() { # name
       }
       print "<unterminated>"
     }'
+}
+
+# --- what every local user sees ---------------------------------------------------
+
+# tb_command_lines_start FILE: the command lines of all processes, five times a
+# second, appended to FILE until tb_command_lines_stop (or the clean-up).
+tb_command_lines_start() { # file
+  while :; do
+    ps -eo args= >>"$1"
+    sleep 0.2
+  done &
+  TB_CMDLINES_PID=$!
+}
+
+tb_command_lines_stop() {
+  kill "$TB_CMDLINES_PID" 2>/dev/null
+  wait "$TB_CMDLINES_PID" 2>/dev/null
+  TB_CMDLINES_PID=""
+}
+
+# The sampled command lines carry neither PASSWORD (one of the test's own) nor a
+# Redfish session token (redfishtool's -t, an X-Auth-Token header).
+tb_expect_no_secrets() { # label file password
+  expect_eq "$1: no command line carries the password" "$(grep -cF -- "$3" "$2")" 0
+  expect_eq "$1: no command line carries a session token" \
+    "$(grep -cE -- 'redfishtool .*( -t ?[^ ]| --token)|X-Auth-Token' "$2")" 0
 }
