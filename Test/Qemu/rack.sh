@@ -32,7 +32,6 @@ export QUOR_BMC_PLUGIN=$2 QUOR_RACK_FIRMWARE=$flash
 TB_WORK=$(mktemp -d "${TMPDIR:-/tmp}/quor-qemu-rack.XXXXXX")
 rack=$TB_WORK/rack
 cleanup() {
-  [[ -z ${sampler:-} ]] || kill "$sampler" 2>/dev/null || true
   [[ ! -d $rack ]] || "$TB_TOP/scripts/rack" stop "$rack" >/dev/null 2>&1 || true
   tb_cleanup
 }
@@ -40,17 +39,6 @@ trap cleanup EXIT
 
 # The rack's own login, given to its first start only; looked for on command lines.
 rack_user=rack5 rack_password=Rack-login-5
-
-# The command lines of this rack's processes and of Ansible's (other tests may run
-# beside this one), five times a second, until killed.
-sample_command_lines() { # file
-  local ports
-  ports=$(cat "$rack"/server-0?/redfish.port "$rack"/server-0?/lan.port | sed 's/^/:/' | paste -sd'|')
-  while :; do
-    ps -eo args | grep -E -- "$rack|ansible|$ports" >>"$1"
-    sleep 0.2
-  done
-}
 
 playbook() { # log [ansible-playbook options]
   local log=$1 rc=0
@@ -102,14 +90,11 @@ expect_eq "inventory: three servers with their Redfish addresses" \
 expect_eq "variables file: the login, readable by its owner only" "$(stat -c %a "$rack/group_vars/all.yml")" 600
 
 # Run 1: every server asked, cycled and confirmed.
-sample_command_lines "$TB_WORK/command-lines.txt" &
-sampler=$!
+tb_command_lines_start "$TB_WORK/command-lines.txt"
 start=$SECONDS
 rc=$(playbook "$TB_WORK/playbook-1.log")
 elapsed=$((SECONDS - start))
-kill "$sampler" 2>/dev/null
-wait "$sampler" 2>/dev/null
-sampler=""
+tb_command_lines_stop
 expect_eq "run 1: ansible-playbook fails for one server (exit 2)" "$rc" 2
 expect_eq "run 1: report" "$(cat "$rack/reset-report.txt" 2>/dev/null)" \
   "$(printf '%s\n' "server-01: message 137" "server-02: message 138" "server-03: message 137")"
@@ -121,7 +106,7 @@ echo "[rack] run 1: ${elapsed} s for the playbook on 3 servers"
 # The ps samples: ansible-playbook and the modules seen, the password never.
 expect_eq "command lines sampled during run 1 include the playbook" \
   "$([[ $(grep -c 'ansible-playbook' "$TB_WORK/command-lines.txt") -ge 1 ]] && echo yes)" yes
-expect_eq "no command line carries the password" "$(grep -cF -- "$rack_password" "$TB_WORK/command-lines.txt")" 0
+tb_expect_no_secrets "run 1" "$TB_WORK/command-lines.txt" "$rack_password"
 
 # Each BMC: the request cleared by the host; the hosts' boots since the power cycle:
 # two where the defaults were restored (the cold reset), one where they failed.

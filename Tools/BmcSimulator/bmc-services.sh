@@ -112,6 +112,7 @@ bmc_start_sim() { # statedir KEY=VALUE...
     (cd "$statedir" && trap '' PIPE && exec ipmi_sim -c lan.conf -f emu.cmd -s "$statedir" -n \
       </dev/null >>ipmi_sim.log 2>&1 7>&- 9>&-) &
     pid=$!
+    # shellcheck disable=SC2034  # the caller's
     BMC_SIM_PID=$pid
     echo "$pid" | bmc_new_file "$statedir/pid"
     deadline=$((SECONDS + 10))

@@ -18,6 +18,7 @@ bmc_use_state_dir() { # path
   path=$(cd -- "$parent" && pwd -P)/$(basename -- "$path")
   if mkdir -m 700 -- "$path" 2>/dev/null; then
     echo "state directory of scripts/bmc-sim" | bmc_new_file "$path/$BMC_STATE_MARK"
+    # shellcheck disable=SC2034  # the caller's
     statedir=$path
     return
   fi
@@ -31,6 +32,7 @@ bmc_use_state_dir() { # path
   bad=$(find "$path" -mindepth 1 \( -type l -o ! -user "$(id -u)" -o \( -type f -links +1 \) \
     -o \( -perm /022 ! -type l \) \) -print -quit)
   [[ -z $bad ]] || bmc_die "$path holds a link, or a file of another user or writable by others: $bad; $hint"
+  # shellcheck disable=SC2034  # the caller's
   statedir=$path
 }
 
