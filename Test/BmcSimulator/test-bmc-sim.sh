@@ -10,7 +10,9 @@ set -uo pipefail
 # shellcheck source=SCRIPTDIR/../test-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
-[[ $# -eq 1 && -f $1 ]] || { echo "usage: $0 PATH/libQuorBmcPlugin.so" >&2; exit 2; }
+# shellcheck source=SCRIPTDIR/../../scripts/cli.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/cli.sh"
+[[ $# -eq 1 && -f $1 ]] || quor_usage_error "the plugin PATH/libQuorBmcPlugin.so is needed"
 export QUOR_BMC_PLUGIN
 QUOR_BMC_PLUGIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)

@@ -14,7 +14,8 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 TB_NAME=bmc-power
-[[ $# -eq 2 ]] || tb_die "usage: $0 FLASH_DIR PLUGIN"
+source "$TB_TOP/scripts/cli.sh"
+[[ $# -eq 2 && $1 != -* && $2 != -* ]] || quor_usage_error "FLASH_DIR and PLUGIN are needed"
 flash=$(cd "$1" 2>/dev/null && pwd) || tb_die "flash image directory not found: $1 (run scripts/build-flash DEBUG)"
 TB_PLUGIN=$2
 TB_WORK=$(mktemp -d "${TMPDIR:-/tmp}/quor-qemu-bmc-power.XXXXXX")

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # scripts/demo as README gives it (with --no-build: the suite has built everything),
-# its report checked section by section, and the command lines of all its processes
-# sampled while it runs: the BMC's password is on none of them. CASE:
-#   flash    the default: the BMC powers the host (flash image), the request by
-#            Redfish, the power cycle through the BMC; the settings before and after
-#   loader   --loader full: the test-bed loader's machine, the request with ipmitool;
-#            the progress names boot 2
+# its report checked section by section, and the command lines of all processes
+# sampled while it runs: neither the BMC's password nor a session token is on any.
 #
 #   demo.sh CASE
+#
+# CASE:
+#  flash    the default: the BMC powers the host (flash image), the request by
+#           Redfish, the power cycle through the BMC; the settings before and after
+#  loader   --loader full: the test-bed loader's machine, the request with ipmitool;
+#           the progress names boot 2
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
-case=${1:?usage: $0 flash|loader}
+source "$TB_TOP/scripts/cli.sh"
+[[ $# -eq 1 && ( $1 == flash || $1 == loader ) ]] || quor_usage_error "CASE is flash or loader"
+case=$1
 TB_NAME=demo-$case
 TB_WORK=$(mktemp -d "${TMPDIR:-/tmp}/quor-qemu-demo.XXXXXX")
 trap tb_cleanup EXIT

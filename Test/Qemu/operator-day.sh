@@ -16,6 +16,8 @@
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
+source "$TB_TOP/scripts/cli.sh"
+[[ $# -eq 2 && $1 != -* && $2 != -* ]] || quor_usage_error "IMAGE_DIR and PLUGIN are needed"
 tb_setup "$@"
 [[ -n $TB_PLUGIN && -f $TB_PLUGIN ]] || tb_die "BMC plugin not found: '$TB_PLUGIN'"
 export QUOR_BMC_PLUGIN=$TB_PLUGIN TMPDIR=$TB_WORK/tmp

@@ -15,7 +15,8 @@
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
 TB_NAME=operator-doc
-[[ $# -eq 2 ]] || tb_die "usage: $0 FLASH_DIR PLUGIN"
+source "$TB_TOP/scripts/cli.sh"
+[[ $# -eq 2 && $1 != -* && $2 != -* ]] || quor_usage_error "FLASH_DIR and PLUGIN are needed"
 export QUOR_BMC_PLUGIN=$2
 [[ $(cd "$1" && pwd) == "$TB_TOP/build/edk2/flash/DEBUG" ]] ||
   tb_die "the document's commands boot build/edk2/flash/DEBUG; $1 given"
@@ -85,8 +86,6 @@ expect_eq "the rack's report: message 137 for each server" "$(grep -E '^server-0
 expect_eq "rack status: three servers on, ok" "$(grep -cE '^server-0[1-3] +on .* ok$' "$out")" 3
 expect_eq "rack stop: every server" "$(grep -c '^rack: 3 server(s) stopped' "$out")" 1
 expect_eq "rack stop: no host left" "$(pgrep -fc "^qemu-system-x86_64 .*$TMPDIR/.*/rack/" || true)" 0
-tb_command_lines_stop
-tb_expect_no_secrets "blocks 1 to 4" "$TB_WORK/command-lines.txt" "$QUOR_BMC_PASSWORD"
 
 # The bench with the sizes of the document's second line (its first line is the same
 # run on racks of 1 to 16, too heavy for the suite).
@@ -98,4 +97,6 @@ expect_eq "$bench: exit status" "$rc" 0
 expect_eq "$bench: a row for each rack, the first the ratio's base, every server 137" \
   "$(awk 'NR > 1 { print $1, ($1 == 1 ? $3 : "-"), $6 }' "$TB_WORK/bench.txt" | tr '\n' '|')" "1 1.00 1/1|2 - 2/2|"
 ((rc == 0)) || sed 's/^/       | /' "$TB_WORK/bench.txt"
+tb_command_lines_stop
+tb_expect_no_secrets "every block" "$TB_WORK/command-lines.txt" "$QUOR_BMC_PASSWORD"
 tb_done

@@ -412,11 +412,21 @@ tb_device_path_variable() { # name
 
 # --- what every local user sees ---------------------------------------------------
 
-# tb_command_lines_start FILE: the command lines of all processes, five times a
-# second, appended to FILE until tb_command_lines_stop (or the clean-up).
+# tb_command_lines_start FILE: the command lines of this test's processes, five times
+# a second, appended to FILE until tb_command_lines_stop (or the clean-up). Its
+# processes: the test's own and every one that names its work directory (a BMC, a
+# Redfish service, a host, which outlive the command that started them), with all
+# their descendants; other tests on the machine are not looked at.
 tb_command_lines_start() { # file
+  local root=$$
   while :; do
-    ps -eo args= >>"$1"
+    ps -eo pid=,ppid=,args= | awk -v root="$root" -v work="$TB_WORK" '
+      { pid[NR] = $1; parent[NR] = $2; line = $0; sub(/^ *[0-9]+ +[0-9]+ /, "", line); args[NR] = line
+        if ($1 == root || index(line, work)) ours[$1] = 1 }
+      END { do { grown = 0
+                 for (i = 1; i <= NR; i++) if (!(pid[i] in ours) && (parent[i] in ours)) { ours[pid[i]] = 1; grown = 1 }
+               } while (grown)
+            for (i = 1; i <= NR; i++) if (pid[i] in ours) print args[i] }' >>"$1"
     sleep 0.2
   done &
   TB_CMDLINES_PID=$!
