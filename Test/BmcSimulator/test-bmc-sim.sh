@@ -19,6 +19,10 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BMC_TOOL_DIR=$top/Tools/BmcSimulator
 # shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
 source "$BMC_TOOL_DIR/bmc-common.sh"
+# shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
+source "$BMC_TOOL_DIR/bmc-state.sh"
+# shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
+source "$BMC_TOOL_DIR/bmc-services.sh"
 bmc_load_credentials
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-bmc-sim-test.XXXXXX")
@@ -232,7 +236,7 @@ fi
 
 # --- one start or stop at a time on a folder; an interrupted start; what stop leaves ---
 # ipmi_sim and Redfish services serving the folder.
-services() { echo "$(pgrep -fc "ipmi_sim .* -s $state " || true) $(pgrep -fc "redfish-service.* --statedir $state " || true)"; }
+services() { echo "$(pgrep -fc "ipmi_sim .* -s $state " || true) $(pgrep -fc -- "$BMC_REDFISH_SERVICE --statedir $state " || true)"; }
 # PID and port files in the folder.
 leftovers() { (cd "$state" && find . -name '*.pid' -o -name '*.port' -o -name pid | sort | tr '\n' ' '); }
 sim start "$state" >"$work/start-1.log" 2>&1 &
