@@ -142,6 +142,7 @@ while IFS= read -r -d '' command; do
   rc=0
   eval "$text"$'\n' <"$stdin" >"$TB_WORK/out.$n" 2>"$TB_WORK/err.$n" || rc=$?
   [[ $command != "scripts/bmc-sim start "* ]] || unset QUOR_BMC_USER QUOR_BMC_PASSWORD
+  # shellcheck disable=SC2154  # login: set by the section's own commands
   [[ $command != "printf "*'>"$login"' ]] || stat -c %a "$login" >"$TB_WORK/login-mode"
   TB_BMC_STATE=$bmc
   out=$(<"$TB_WORK/out.$n") err=$(<"$TB_WORK/err.$n")
