@@ -12,6 +12,9 @@
 #   expect_like NAME ACTUAL GLOB         ACTUAL matches the shell pattern GLOB
 #   test_summary [LABEL]                 "N passed, N failed" (after "[LABEL] "); the exit
 #                                        status of the test: 1 after any failure
+#   terminal_job COMMAND... &            COMMAND as a terminal runs a job: in a process group
+#                                        of its own (its id $!), SIGINT at its default, so
+#                                        that kill -INT -- -$! is a Ctrl-C
 #
 # TEST_PASSED and TEST_FAILED count the checks so far. A script that sources this kit
 # answers --help (its first argument) with its header.
@@ -58,6 +61,14 @@ expect_like() { # name actual glob
 test_summary() { # [label]
   echo "${1:+[$1] }$TEST_PASSED passed, $TEST_FAILED failed"
   ((TEST_FAILED == 0))
+}
+
+# A script's background job ignores SIGINT; a terminal's foreground job does not.
+terminal_job() { # command...
+  exec /usr/bin/python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.setpgid(0, 0)
+os.execvp(sys.argv[1], sys.argv[1:])' "$@"
 }
 
 # --help as a script's first argument: its header (the comment lines after the first,
