@@ -80,7 +80,24 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
     return Status;
   }
   if (Flag != RESET_TO_DEFAULTS_FLAG_FULL && Flag != RESET_TO_DEFAULTS_FLAG_OEM_ID) {
+    // Only a flag the BMC delivered tells that no request is pending.
+    if (mResetFlagValid != 0) {
+      ForgetRebootForRequest ();
+    }
     return EFI_SUCCESS;
+  }
+
+  // A request reported again on the boots after the reset made for one, before the
+  // BMC has reported none: the BMC did not keep the clear. It gets no second reset
+  // (nothing is sent, applied or registered); it stays pending on the BMC until it is
+  // withdrawn there, and the first boot without a request lifts the guard.
+  UINT8 RebootFlag;
+  if (IsRebootForRequestRecorded (&RebootFlag)) {
+    DEBUG ((DEBUG_ERROR,
+            "Reset to Defaults flag %d reported again after the reset made for flag %d; no second reset.\n", Flag,
+            RebootFlag));
+    ConsolePrint (QUOR_TEXT ("ERROR: Could not clear Varn 'Reset to Defaults' flag: %r.\n"), EFI_ALREADY_STARTED);
+    return EFI_ALREADY_STARTED;
   }
 
   // Withdraw the request before applying anything, so that a failure below does not
@@ -88,14 +105,17 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
   // reports it withdrawn, so that a BMC that acknowledges the clear but keeps the
   // flag cannot make every boot apply the defaults and reset. A clear whose answer
   // failed or was lost still counts when the BMC reports the flag gone: it took it.
-  // A clear that never left the host (no pool for its buffers, a refused argument)
-  // is not asked about: a flag gone then was withdrawn by someone else.
+  // Whether the clear reached the transport is told by the sender, not guessed from
+  // its status: a transport may fail a clear the BMC took with any status. A clear
+  // that never left the host is not asked about: a flag gone then was withdrawn by
+  // someone else.
   UINT8      FirstResult;
   UINT8      SecondResult;
-  EFI_STATUS ClearStatus =
-    SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult, &SecondResult);
-  Status = ClearStatus;
-  if (ClearStatus != EFI_OUT_OF_RESOURCES && ClearStatus != EFI_INVALID_PARAMETER) {
+  BOOLEAN    ClearSent   = FALSE;
+  EFI_STATUS ClearStatus = SendResetToDefaultsCommandEx (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult,
+                                                         &SecondResult, &ClearSent);
+  Status                 = ClearStatus;
+  if (ClearSent) {
     Status = ConfirmRequestWithdrawn (Transport);
   }
   if (EFI_ERROR (Status)) {
@@ -127,13 +147,16 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
     return OemIdStatus;
   }
 
-  PrepareBmcForReboot (GetBmcSupportLevel ());
+  UINT32 BmcSupportLevel = GetBmcSupportLevel ();
+  RecordRebootForRequest (Flag);
+  PrepareBmcForReboot (BmcSupportLevel);
 
   PrintWrappedText (QUOR_TEXT ("\nRebooting ..."));
   gBS->Stall (kRebootNoticeDelay);
   gRT->ResetSystem (EfiResetCold, EFI_SUCCESS, 0, nullptr);
 
   // A reset that comes back has not happened.
+  ForgetRebootForRequest ();
   return EFI_DEVICE_ERROR;
 }
 }

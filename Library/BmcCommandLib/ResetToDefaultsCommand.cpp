@@ -30,6 +30,19 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *T
                                               OUT UINT8                       *FirstResult,
                                               OUT UINT8                       *SecondResult)
 {
+  return SendResetToDefaultsCommandEx (Transport, SubCommand, Parameter, FirstResult, SecondResult, nullptr);
+}
+
+EFI_STATUS EFIAPI SendResetToDefaultsCommandEx (IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport,
+                                                IN UINT8                         SubCommand,
+                                                IN UINT8                         Parameter,
+                                                OUT UINT8                       *FirstResult,
+                                                OUT UINT8                       *SecondResult,
+                                                OUT BOOLEAN *Sent                OPTIONAL)
+{
+  if (Sent != nullptr) {
+    *Sent = FALSE;
+  }
   if (Transport == nullptr || FirstResult == nullptr || SecondResult == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
@@ -65,6 +78,9 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *T
   Request->Parameter  = ParameterByte;
 
   Status = Frame.Send (Transport);
+  if (Sent != nullptr) {
+    *Sent = TRUE;
+  }
   // A read that delivers less than the completion code and both results has not
   // told the flag: it fails like any other read, so the zeroed buffer is never
   // taken for "delivered, no request".
