@@ -40,10 +40,11 @@ EFI_STATUS EFIAPI GetResetToDefaultsFlag (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCO
 EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
 
 // The reboot guard: the non-volatile variable, under the module's file GUID, that
-// holds the flag of the request the last cold reset was made for (one byte).
-#define RESET_TO_DEFAULTS_REBOOT_RECORD_NAME "ResetToDefaultsReboot"
+// holds the flag of the request the last cold reset was made for (one byte), until a
+// boot whose BMC reports no request removes it.
+#define RESET_TO_DEFAULTS_REBOOT_RECORD_NAME "RebootRecord"
 
-BOOLEAN EFIAPI IsRebootForRequestRecorded (OUT UINT8 *Flag);
+BOOLEAN EFIAPI IsRebootForRequestRecorded (VOID);
 VOID EFIAPI    RecordRebootForRequest (IN UINT8 Flag);
 VOID EFIAPI    ForgetRebootForRequest (VOID);
 

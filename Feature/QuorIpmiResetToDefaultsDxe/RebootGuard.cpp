@@ -22,41 +22,32 @@ extern "C" {
 
 namespace {
 
-constexpr UINT32 kRebootRecordAttributes = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
-
-CHAR16 *RebootRecordName ()
+// Writes the record (Size 1) or removes it (Size 0).
+EFI_STATUS SetRebootRecord (IN UINTN Size, IN UINT8 *Flag)
 {
-  return QUOR_TEXT (RESET_TO_DEFAULTS_REBOOT_RECORD_NAME);
+  return gRT->SetVariable (QUOR_TEXT (RESET_TO_DEFAULTS_REBOOT_RECORD_NAME), &gEfiCallerIdGuid,
+                           EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, Size, Flag);
 }
 
 }
 
 extern "C" {
 
-BOOLEAN EFIAPI IsRebootForRequestRecorded (OUT UINT8 *Flag)
+BOOLEAN EFIAPI IsRebootForRequestRecorded (VOID)
 {
-  UINT8      Recorded = 0;
-  UINTN      Size     = sizeof (Recorded);
+  UINT8 Flag;
+  UINTN Size = sizeof (Flag);
+  // A record of another size still stands for a reset made: only a boot without a
+  // request removes it.
   EFI_STATUS Status =
-    gRT->GetVariable (RebootRecordName (), &gEfiCallerIdGuid, nullptr, &Size, &Recorded);
-  // A record of another size (or one that cannot be read whole) still stands for a
-  // reset made: only a boot without a request removes it.
-  if (Status == EFI_BUFFER_TOO_SMALL || (!EFI_ERROR (Status) && Size != sizeof (Recorded))) {
-    Recorded = 0;
-    Status   = EFI_SUCCESS;
-  }
-  if (EFI_ERROR (Status)) {
-    return FALSE;
-  }
-  *Flag = Recorded;
-  return TRUE;
+    gRT->GetVariable (QUOR_TEXT (RESET_TO_DEFAULTS_REBOOT_RECORD_NAME), &gEfiCallerIdGuid, nullptr, &Size, &Flag);
+  return !EFI_ERROR (Status) || Status == EFI_BUFFER_TOO_SMALL;
 }
 
 VOID EFIAPI RecordRebootForRequest (IN UINT8 Flag)
 {
-  EFI_STATUS Status = gRT->SetVariable (RebootRecordName (), &gEfiCallerIdGuid,
-                                        kRebootRecordAttributes, sizeof (Flag), &Flag);
   // The reset goes ahead all the same: the request has been carried out.
+  EFI_STATUS Status = SetRebootRecord (sizeof (Flag), &Flag);
   if (EFI_ERROR (Status)) {
     DEBUG ((DEBUG_ERROR, "Reset to Defaults reboot record not written: %r.\n", Status));
   }
@@ -64,13 +55,9 @@ VOID EFIAPI RecordRebootForRequest (IN UINT8 Flag)
 
 VOID EFIAPI ForgetRebootForRequest (VOID)
 {
-  UINT8 Recorded;
-  if (!IsRebootForRequestRecorded (&Recorded)) {
-    return;
-  }
-  EFI_STATUS Status =
-    gRT->SetVariable (RebootRecordName (), &gEfiCallerIdGuid, kRebootRecordAttributes, 0, nullptr);
-  if (EFI_ERROR (Status)) {
+  // Removing a record that is not there changes nothing in the store.
+  EFI_STATUS Status = SetRebootRecord (0, nullptr);
+  if (EFI_ERROR (Status) && Status != EFI_NOT_FOUND) {
     DEBUG ((DEBUG_ERROR, "Reset to Defaults reboot record not removed: %r.\n", Status));
   }
 }

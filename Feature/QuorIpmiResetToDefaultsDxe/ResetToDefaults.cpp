@@ -50,7 +50,8 @@ EFI_STATUS ConfirmRequestWithdrawn (IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
 {
   UINT8      Delivered = 0;
   UINT8      Flag      = 0;
-  EFI_STATUS Status = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &Flag);
+  EFI_STATUS Status =
+    SendResetToDefaultsCommandEx (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &Flag, nullptr);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -87,19 +88,6 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
     return EFI_SUCCESS;
   }
 
-  // A request reported again on the boots after the reset made for one, before the
-  // BMC has reported none: the BMC did not keep the clear. It gets no second reset
-  // (nothing is sent, applied or registered); it stays pending on the BMC until it is
-  // withdrawn there, and the first boot without a request lifts the guard.
-  UINT8 RebootFlag;
-  if (IsRebootForRequestRecorded (&RebootFlag)) {
-    DEBUG ((DEBUG_ERROR,
-            "Reset to Defaults flag %d reported again after the reset made for flag %d; no second reset.\n", Flag,
-            RebootFlag));
-    ConsolePrint (QUOR_TEXT ("ERROR: Could not clear Varn 'Reset to Defaults' flag: %r.\n"), EFI_ALREADY_STARTED);
-    return EFI_ALREADY_STARTED;
-  }
-
   // Withdraw the request before applying anything, so that a failure below does not
   // leave it pending for the next boot; and apply only once the BMC, asked again,
   // reports it withdrawn, so that a BMC that acknowledges the clear but keeps the
@@ -109,14 +97,27 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
   // its status: a transport may fail a clear the BMC took with any status. A clear
   // that never left the host is not asked about: a flag gone then was withdrawn by
   // someone else.
-  UINT8      FirstResult;
-  UINT8      SecondResult;
-  BOOLEAN    ClearSent   = FALSE;
-  EFI_STATUS ClearStatus = SendResetToDefaultsCommandEx (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult,
-                                                         &SecondResult, &ClearSent);
-  Status                 = ClearStatus;
-  if (ClearSent) {
-    Status = ConfirmRequestWithdrawn (Transport);
+  //
+  // A request reported again on the boots after the reset made for one, before the
+  // BMC has reported none, means the BMC did not keep the clear. It gets no second
+  // reset: nothing is sent, applied or registered, the request stays pending on the
+  // BMC until it is withdrawn there, and the first boot without a request lifts the
+  // guard.
+  EFI_STATUS ClearStatus = EFI_ALREADY_STARTED;
+  if (IsRebootForRequestRecorded ()) {
+    DEBUG (
+      (DEBUG_ERROR, "Reset to Defaults flag %d reported again after the reset made for it; no second reset.\n", Flag));
+    Status = ClearStatus;
+  } else {
+    UINT8   FirstResult;
+    UINT8   SecondResult;
+    BOOLEAN ClearSent = FALSE;
+    ClearStatus       = SendResetToDefaultsCommandEx (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult,
+                                                      &SecondResult, &ClearSent);
+    Status            = ClearStatus;
+    if (ClearSent) {
+      Status = ConfirmRequestWithdrawn (Transport);
+    }
   }
   if (EFI_ERROR (Status)) {
     if (EFI_ERROR (ClearStatus)) {

@@ -40,9 +40,11 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommandEx (IN QUOR_IPMI_TRANSPORT_PROTOCOL 
                                                 OUT UINT8                       *SecondResult,
                                                 OUT BOOLEAN *Sent                OPTIONAL)
 {
-  if (Sent != nullptr) {
-    *Sent = FALSE;
+  BOOLEAN NotAsked;
+  if (Sent == nullptr) {
+    Sent = &NotAsked;
   }
+  *Sent = FALSE;
   if (Transport == nullptr || FirstResult == nullptr || SecondResult == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
@@ -78,9 +80,7 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommandEx (IN QUOR_IPMI_TRANSPORT_PROTOCOL 
   Request->Parameter  = ParameterByte;
 
   Status = Frame.Send (Transport);
-  if (Sent != nullptr) {
-    *Sent = TRUE;
-  }
+  *Sent  = TRUE;
   // A read that delivers less than the completion code and both results has not
   // told the flag: it fails like any other read, so the zeroed buffer is never
   // taken for "delivered, no request".

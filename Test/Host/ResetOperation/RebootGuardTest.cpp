@@ -60,7 +60,7 @@ TEST_F (RebootGuardTest, RequestReportedAgainAfterItsResetGetsNoSecondOne)
   EXPECT_EQ (Post.Registered.size (), 1u) << "137 once, for the boot that applied the defaults";
   EXPECT_EQ (OemId.Calls.size (), 1u);
   EXPECT_EQ (Debug ().Texts ().back (),
-             "Reset to Defaults flag 1 reported again after the reset made for flag 1; no second reset.\r\n");
+             "Reset to Defaults flag 1 reported again after the reset made for it; no second reset.\r\n");
 }
 
 // Only a flag the BMC delivered lifts the guard: a failed read or an undelivered flag
@@ -100,14 +100,15 @@ TEST_P (QuietBoots, LiftTheGuardOnlyWhenTheBmcReportsNoRequest)
   EXPECT_TRUE (Recorded ());
 }
 
-INSTANTIATE_TEST_SUITE_P (
-  Reads,
-  QuietBoots,
-  ::testing::Values (QuietBootCase{ "NoRequest", EFI_SUCCESS, 0, 0, true },
-                     QuietBootCase{ "AnotherValue", EFI_SUCCESS, 0, 3, true },
-                     QuietBootCase{ "Undelivered", EFI_SUCCESS, 1, 0, false },
-                     QuietBootCase{ "ReadFails", EFI_TIMEOUT, 0, 0, false }),
-  [] (const ::testing::TestParamInfo<QuietBootCase> &Info) { return std::string (Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P (Reads,
+                          QuietBoots,
+                          ::testing::Values (QuietBootCase{ "NoRequest", EFI_SUCCESS, 0, 0, true },
+                                             QuietBootCase{ "AnotherValue", EFI_SUCCESS, 0, 3, true },
+                                             QuietBootCase{ "Undelivered", EFI_SUCCESS, 1, 0, false },
+                                             QuietBootCase{ "ReadFails", EFI_TIMEOUT, 0, 0, false }),
+                          [] (const ::testing::TestParamInfo<QuietBootCase> &Info) {
+                            return std::string (Info.param.Name);
+                          });
 
 TEST_F (RebootGuardTest, BootsThatMakeNoResetWriteNoRecord)
 {
