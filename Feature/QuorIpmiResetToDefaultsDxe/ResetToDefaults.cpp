@@ -45,13 +45,14 @@ VOID PrepareBmcForReboot (IN UINT32 BmcSupportLevel)
 
 // Reads the flag again, past the cache: EFI_SUCCESS when the BMC delivers a flag that
 // is no request, EFI_DEVICE_ERROR when it still reports one or delivers none, or the
-// failed read's status.
+// failed read's status. The flag command alone: the BMC's CMOS-init flag was taken
+// by the first read, and a failure to read it again must not lose the request.
 EFI_STATUS ConfirmRequestWithdrawn (IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
 {
   UINT8      Delivered = 0;
   UINT8      Flag      = 0;
-  EFI_STATUS Status =
-    SendResetToDefaultsCommandEx (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &Flag, nullptr);
+  EFI_STATUS Status = SendResetToDefaultsCommandEx (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &Flag,
+                                                    RESET_TO_DEFAULTS_COMMAND_FLAG_ONLY, nullptr);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -113,7 +114,7 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
     UINT8   SecondResult;
     BOOLEAN ClearSent = FALSE;
     ClearStatus       = SendResetToDefaultsCommandEx (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult,
-                                                      &SecondResult, &ClearSent);
+                                                      &SecondResult, 0, &ClearSent);
     Status            = ClearStatus;
     if (ClearSent) {
       Status = ConfirmRequestWithdrawn (Transport);

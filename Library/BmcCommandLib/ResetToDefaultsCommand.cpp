@@ -30,7 +30,7 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *T
                                               OUT UINT8                       *FirstResult,
                                               OUT UINT8                       *SecondResult)
 {
-  return SendResetToDefaultsCommandEx (Transport, SubCommand, Parameter, FirstResult, SecondResult, nullptr);
+  return SendResetToDefaultsCommandEx (Transport, SubCommand, Parameter, FirstResult, SecondResult, 0, nullptr);
 }
 
 EFI_STATUS EFIAPI SendResetToDefaultsCommandEx (IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport,
@@ -38,6 +38,7 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommandEx (IN QUOR_IPMI_TRANSPORT_PROTOCOL 
                                                 IN UINT8                         Parameter,
                                                 OUT UINT8                       *FirstResult,
                                                 OUT UINT8                       *SecondResult,
+                                                IN UINT8                         Options,
                                                 OUT BOOLEAN *Sent                OPTIONAL)
 {
   BOOLEAN NotAsked;
@@ -102,8 +103,8 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommandEx (IN QUOR_IPMI_TRANSPORT_PROTOCOL 
   // the failure stands and no stale byte is acted on, and where the caller keeps no
   // flag (a clear, a set, an undelivered read) consuming the BMC's CMOS-init flag
   // would lose its request. The frame's buffers are still held while it runs.
-  if (IsCmosInitFlagCheckEnabled () && SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_READ && !EFI_ERROR (Status) &&
-      *FirstResult == 0) {
+  if (IsCmosInitFlagCheckEnabled () && SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_READ &&
+      (Options & RESET_TO_DEFAULTS_COMMAND_FLAG_ONLY) == 0 && !EFI_ERROR (Status) && *FirstResult == 0) {
     if (*SecondResult == RESET_TO_DEFAULTS_FLAG_FULL) {
       mFullResetFlagSeen = 1;
     }

@@ -44,8 +44,8 @@ EFI_STATUS EFIAPI FaultySendIpmiCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *This,
                                          OUT UINT8                       *ResponseData,
                                          IN OUT UINT8                    *ResponseSize)
 {
-  EFI_STATUS Status = mTransport->SendIpmiCommand (mTransport, NetFn, Lun, Command, RequestData, RequestSize,
-                                                   ResponseData, ResponseSize);
+  EFI_STATUS Status =
+    mTransport->SendIpmiCommand (mTransport, NetFn, Lun, Command, RequestData, RequestSize, ResponseData, ResponseSize);
   if (NetFn == 0x30 && Command == 0xA9 && RequestSize >= 1 && RequestData != nullptr && RequestData[0] == 0x18) {
     TestBedLog ("TRANSPORTFAULT clear answered status=%r, returned %r", Status, mClearStatus);
     return mClearStatus;
@@ -78,7 +78,7 @@ extern "C" EFI_STATUS EFIAPI IpmiTransportFaultEntry (IN EFI_HANDLE ImageHandle,
 
   UINTN       Count   = 0;
   EFI_HANDLE *Handles = nullptr;
-  EFI_STATUS  Status  = gBS->LocateHandleBuffer (ByProtocol, &gQuorIpmiTransportProtocolGuid, nullptr, &Count, &Handles);
+  EFI_STATUS  Status = gBS->LocateHandleBuffer (ByProtocol, &gQuorIpmiTransportProtocolGuid, nullptr, &Count, &Handles);
   if (EFI_ERROR (Status) || Count == 0) {
     TestBedLog ("TRANSPORTFAULT no transport: %r", Status);
     return EFI_NOT_FOUND;

@@ -171,7 +171,7 @@ TEST_P (SentReport, TellsWhetherTheFrameWentToTheTransport)
   Transport.Replies.push_back ({ Case.TransportStatus, { 0x00, 0x00, 0x00 } });
   Platform.Boot.Pool.FailAllocation (Case.FailAllocation);
   BOOLEAN Sent = !Case.Sent;
-  EXPECT_EQ (SendResetToDefaultsCommandEx (Transport.Protocol (), Case.SubCommand, 0, &First, &Second, &Sent),
+  EXPECT_EQ (SendResetToDefaultsCommandEx (Transport.Protocol (), Case.SubCommand, 0, &First, &Second, 0, &Sent),
              Case.Expected);
   EXPECT_EQ (Sent != FALSE, Case.Sent);
   EXPECT_EQ (Transport.Frames.size (), Case.Sent ? 1u : 0u);
@@ -193,10 +193,10 @@ INSTANTIATE_TEST_SUITE_P (
 TEST_F (FlagCommandTest, SentReportIsOptional)
 {
   Transport.Replies.push_back ({ EFI_SUCCESS, { 0x00, 0x00, 0x02 } });
-  EXPECT_EQ (SendResetToDefaultsCommandEx (Transport.Protocol (), 0x17, 0, &First, &Second, nullptr), EFI_SUCCESS);
+  EXPECT_EQ (SendResetToDefaultsCommandEx (Transport.Protocol (), 0x17, 0, &First, &Second, 0, nullptr), EFI_SUCCESS);
   EXPECT_EQ (Second, 2);
   BOOLEAN Sent = TRUE;
-  EXPECT_EQ (SendResetToDefaultsCommandEx (nullptr, 0x17, 0, &First, &Second, &Sent), EFI_INVALID_PARAMETER);
+  EXPECT_EQ (SendResetToDefaultsCommandEx (nullptr, 0x17, 0, &First, &Second, 0, &Sent), EFI_INVALID_PARAMETER);
   EXPECT_FALSE (Sent);
 }
 
