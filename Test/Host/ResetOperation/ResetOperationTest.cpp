@@ -314,6 +314,27 @@ INSTANTIATE_TEST_SUITE_P (
                      ClearStatusCase{ "InvalidParameterNotTaken", EFI_INVALID_PARAMETER, false, "Invalid Parameter" }),
   [] (const ::testing::TestParamInfo<ClearStatusCase> &Info) { return std::string (Info.param.Name); });
 
+// A read-back that reports the other request value although the BMC cleared the
+// flag: counted as a clear that did not hold, so nothing is applied and the request
+// the BMC withdrew is lost, under the same text as a BMC that kept it.
+class ReadBackOfTheOtherValue : public ResetOperationTest, public ::testing::WithParamInterface<UINT8> {};
+
+TEST_P (ReadBackOfTheOtherValue, LosesTheRequestUnderTheClearText)
+{
+  InstallPlatform ();
+  BmcFlag        = GetParam ();
+  ReadBackFlag   = 3 - GetParam ();
+  Outcome Result = CallReset (Publish ());
+  EXPECT_FALSE (Result.Reset);
+  EXPECT_EQ (Result.Status, EFI_DEVICE_ERROR);
+  EXPECT_EQ (Platform.ConOut.AsciiCalls (),
+             Texts{ "ERROR: Could not clear Varn 'Reset to Defaults' flag: Device Error.\r\n" });
+  EXPECT_EQ (Log, (Texts{ "BMC read flag", "BMC clear flag", "BMC read flag" })) << "nothing applied";
+  EXPECT_EQ (BmcFlag, 0) << "withdrawn on the BMC: lost";
+}
+
+INSTANTIATE_TEST_SUITE_P (Flags, ReadBackOfTheOtherValue, ::testing::Values (1, 2));
+
 TEST_F (ResetOperationTest, ClearThatNeverLeftTheHostIsNotReadBack)
 {
   InstallPlatform ();
