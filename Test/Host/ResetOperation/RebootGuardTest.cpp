@@ -133,6 +133,16 @@ TEST_F (RebootGuardTest, ResetThatComesBackLeavesNoRecord)
   EXPECT_FALSE (Recorded ());
 }
 
+TEST_F (RebootGuardTest, RecordThatCannotBeWrittenDoesNotStopTheReset)
+{
+  InstallPlatform ();
+  BmcFlag                            = 1;
+  Platform.Runtime.SetVariableStatus = EFI_OUT_OF_RESOURCES;
+  EXPECT_TRUE (CallReset (Publish ()).Reset);
+  EXPECT_FALSE (Recorded ());
+  EXPECT_EQ (Debug ().Texts ().back (), "Reset to Defaults reboot record not written: Out of Resources.\r\n");
+}
+
 TEST_F (RebootGuardTest, RecordOfAnotherSizeStillGuards)
 {
   InstallPlatform ();
