@@ -281,7 +281,7 @@ CASES
 
 # --- test options: faults toward the host only; the LAN channel is served as ever ---
 expect_like "an unknown test option is refused" "$(sim start "$state" --plugin-option keep-flag 2>&1)" \
-  "*--plugin-option needs clear-keeps-flag or read-answer-bytes=1|2*"
+  "*--plugin-option needs clear-keeps-flag, clear-forgotten or read-answer-bytes=1|2*"
 sim start "$state" --plugin-option clear-keeps-flag --plugin-option read-answer-bytes=1 >/dev/null 2>&1
 expect_like "the options reach the plugin" "$(grep 'QuorBmcPlugin: loaded' "$state/ipmi_sim.log" | tail -n 1)" \
   "*host's clear kept, host's read answered short*"

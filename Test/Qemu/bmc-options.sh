@@ -112,9 +112,9 @@ case $case in
     tb_watch_stop
 
     expect_reset_and_quiet_second_boot
-    expect_eq "BMC commands: read 0, marker, CMOS-init flag set and cleared, clear, read 0 back with marker and flag clear, firmware-update reset (boot 1); read 0, marker, flag clear (boot 2)" \
+    expect_eq "BMC commands: read 0, marker, CMOS-init flag set and cleared, clear, read 0 back (the flag command alone), firmware-update reset (boot 1); read 0, marker, flag clear (boot 2)" \
       "$(bmc_commands)" \
-      "$READ_0|$MARKER_READ|$CMOS_READ_SET|$CMOS_WRITE|$CLEAR|$READ_0|$MARKER_READ|$CMOS_READ_CLEAR|$FW_RESET|$READ_0|$MARKER_READ|$CMOS_READ_CLEAR|"
+      "$READ_0|$MARKER_READ|$CMOS_READ_SET|$CMOS_WRITE|$CLEAR|$READ_0|$FW_RESET|$READ_0|$MARKER_READ|$CMOS_READ_CLEAR|"
     expect_eq "VEEPROM CMOS-init flag cleared" "$(tb_veeprom_byte $CMOS_FLAG_OFFSET)" 00
     expect_bmc_reset_wait
     # Serial console only: ConOut holds the terminals on COM1 and COM2, COM1 first.
@@ -132,9 +132,9 @@ case $case in
     tb_watch_stop
 
     expect_reset_and_quiet_second_boot
-    expect_eq "BMC commands: read 1, marker, CMOS-init flag clear, clear, read 0 back with marker and flag clear, table clear, firmware-update reset (boot 1); read 0, marker, flag clear (boot 2)" \
+    expect_eq "BMC commands: read 1, marker, CMOS-init flag clear, clear, read 0 back (the flag command alone), table clear, firmware-update reset (boot 1); read 0, marker, flag clear (boot 2)" \
       "$(bmc_commands)" \
-      "$READ_1|$MARKER_READ|$CMOS_READ_CLEAR|$CLEAR|$READ_0|$MARKER_READ|$CMOS_READ_CLEAR|$CLEAR_TABLES|$FW_RESET|$READ_0|$MARKER_READ|$CMOS_READ_CLEAR|"
+      "$READ_1|$MARKER_READ|$CMOS_READ_CLEAR|$CLEAR|$READ_0|$CLEAR_TABLES|$FW_RESET|$READ_0|$MARKER_READ|$CMOS_READ_CLEAR|"
     expect_eq "VEEPROM CMOS-init flag untouched" "$(tb_veeprom_byte $CMOS_FLAG_OFFSET)" 00
     expect_match "^KCS netfn=0x30 cmd=0x52 request=4 response=3 cc=0x00 status=Success " 1
     expect_match "^KCS netfn=0x30 cmd=0xA0 request=2 response=3 cc=0x00 status=Success " 1
