@@ -14,7 +14,8 @@
 #                                        status of the test: 1 after any failure
 #
 # TEST_PASSED and TEST_FAILED count the checks so far. A script that sources this kit
-# answers --help (its first argument) with its header.
+# answers --help (its first argument) with its header, and another option there with
+# exit status 2 and its synopsis.
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -60,9 +61,13 @@ test_summary() { # [label]
   ((TEST_FAILED == 0))
 }
 
-# --help as a script's first argument: its header (the comment lines after the first,
-# up to the copyright), on stdout, and nothing else.
-if [[ ${1:-} == -h || ${1:-} == --help ]]; then
-  awk 'NR > 1 && /^# Copyright/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"
-  exit 0
-fi
+# The command-line manner of the project's scripts (scripts/cli.sh): --help as a
+# script's first argument prints its header (the comment lines after the first, up to
+# the copyright) on stdout and nothing else; another option there (the scripts take
+# paths first) is a usage error: exit status 2 with the synopsis.
+# shellcheck source=../scripts/cli.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/cli.sh"
+case ${1:-} in
+  -h | --help) quor_help; exit 0 ;;
+  -*) quor_usage_error "unknown option: $1" ;;
+esac

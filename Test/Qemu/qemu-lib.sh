@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the QEMU scenarios (sourced, not run). A scenario:
 #
 #   source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
@@ -166,6 +167,7 @@ tb_watch_halt() { # pid console
     elif ((SECONDS - still >= quiet)); then
       qemu=$(pgrep -f "^qemu-system-x86_64 .*$TB_OUT/" || true)
       [[ -n $qemu ]] || continue
+      # shellcheck disable=SC2034  # read by the scenario after tb_run
       TB_HALTED=1
       kill -TERM $qemu 2>/dev/null || true
       return
