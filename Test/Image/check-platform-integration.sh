@@ -14,7 +14,7 @@
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
-set -u
+set -uo pipefail
 if [[ ${1:-} == -h || ${1:-} == --help ]]; then
   awk 'NR > 1 && /^# Copyright/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "${BASH_SOURCE[0]}"
   exit 0
