@@ -13,6 +13,18 @@
 #   test_summary [LABEL]                 "N passed, N failed" (after "[LABEL] "); the exit
 #                                        status of the test: 1 after any failure
 #
+# The BMC simulator's command log spells one command a line, its command fields
+# "netfn=0x30 cmd=0xa9 req=BYTES rsp=BYTES" before its time and channel. The flag
+# command's lines are spelled here only:
+#
+#   flag_log read|clear|BYTES [RSP]      the flag command's fields: the read (0x17) or
+#                                        clear (0x18) sub-command or the request BYTES
+#                                        ("19 02 00 00"), and the answer RSP if given
+#   flag_log read=VV                     the read answered with the flag VV (two hex digits)
+#   flag_log cleared                     the clear, answered
+#   flag_logs WORD...                    several lines of the single-word forms, each
+#                                        ended by "|" (as tr '\n' '|' gives a log)
+#
 # TEST_PASSED and TEST_FAILED count the checks so far. A script that sources this kit
 # answers --help (its first argument) with its header, and another option there with
 # exit status 2 and its synopsis.
@@ -59,6 +71,23 @@ expect_like() { # name actual glob
 test_summary() { # [label]
   echo "${1:+[$1] }$TEST_PASSED passed, $TEST_FAILED failed"
   ((TEST_FAILED == 0))
+}
+
+flag_log() { # read|clear|bytes [rsp] | read=VV | cleared
+  local request
+  case $1 in
+    read=*) flag_log read "00 00 ${1#read=}"; return ;;
+    cleared) flag_log clear "00 00 00"; return ;;
+    read) request="17 00 00 00" ;;
+    clear) request="18 00 00 00" ;;
+    *) request=$1 ;;
+  esac
+  echo "netfn=0x30 cmd=0xa9 req=$request${2:+ rsp=$2}"
+}
+
+flag_logs() { # word...
+  local word
+  for word in "$@"; do printf '%s|' "$(flag_log "$word")"; done
 }
 
 # The command-line manner of the project's scripts (scripts/cli.sh): --help as a

@@ -190,7 +190,8 @@ def main():
         sections, defines = inf_sections(os.path.join(source, inf))
         folder = os.path.dirname(os.path.join(source, inf))
         listed = set(sections.get("libraryclasses", []))
-        produced = {value.split("|", 1)[0].strip() for key, value in defines if key == "LIBRARY_CLASS"}
+        # A NULL library is linked in for its constructor and declares no class.
+        produced = {value.split("|", 1)[0].strip() for key, value in defines if key == "LIBRARY_CLASS"} - {"NULL"}
         module_type = dict(defines).get("MODULE_TYPE", "")
         # The classes this module can see: those of the packages it lists.
         classes, include_folders = {}, []

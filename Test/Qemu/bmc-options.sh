@@ -38,9 +38,8 @@ readonly CMOS_FLAG_OFFSET=0x0FF7
 readonly MSG_137="POSTMSG register number=137 type=5 id=Q0137 attribute=1 text=Q0137: Return to defaults: the BIOS settings step succeeded or was not needed."
 readonly FW_RESET_NOTICE='\r\nIssuing BMC FW Update Reset \r\n\n'
 # The simulator's log lines of the commands involved.
-readonly READ_0="netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00"
-readonly READ_1="netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 01"
-readonly CLEAR="netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00"
+READ_0=$(flag_log read=00) READ_1=$(flag_log read=01) CLEAR=$(flag_log cleared)
+readonly READ_0 READ_1 CLEAR
 readonly MARKER_READ="netfn=0x0a cmd=0x11 req=fe f8 0f 08 rsp=00 08 43 4f 4d 4d 4f 4e 00 00"
 readonly CMOS_READ_SET="netfn=0x0a cmd=0x11 req=fe f7 0f 01 rsp=00 01 cc"
 readonly CMOS_READ_CLEAR="netfn=0x0a cmd=0x11 req=fe f7 0f 01 rsp=00 01 00"

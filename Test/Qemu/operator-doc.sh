@@ -56,7 +56,7 @@ expect_eq "blocks 2 and 3 run (exit status)" "$rc" 0
 expect_eq "the request taken: Base.1.8.Success" "$(grep -c '"MessageId": "Base.1.8.Success"' "$TB_WORK/block-23.txt")" 1
 expect_eq "confirmed from the SEL: message 137" "$(grep -c '^SEL 1 .* POST message 137 (type 5)' "$TB_WORK/block-23.txt")" 1
 expect_eq "the host took the request: one clear over its KCS interface" \
-  "$(grep -c '^netfn=0x30 cmd=0xa9 req=18 .* channel=system-interface$' "$TB_WORK/bmc/commands.log")" 1
+  "$(grep -c "^$(flag_log clear) .* channel=system-interface\$" "$TB_WORK/bmc/commands.log")" 1
 expect_eq "the IPMI power cycle and status" "$(grep -cE '^Chassis Power (Control: Cycle|is (on|off))$' "$TB_WORK/block-23.txt")" 2
 expect_eq "the session ended" "$(grep -cE '"DELETE /redfish/v1/SessionService/Sessions/[^ ]+ HTTP/1.1" 204' "$TB_WORK/bmc/redfish.log")" 1
 expect_eq "bmc-sim stop: no host left" "$(pgrep -fc "^qemu-system-x86_64 .*$TB_WORK/bmc/" || true)" 0

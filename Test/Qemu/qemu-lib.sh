@@ -12,8 +12,11 @@
 #   expect_line "CONSUMER flag status=Success value=1"
 #   tb_done                           # summary; exit status 1 after any failure
 #
-# The checks are the test kit's (Test/test-lib.sh: ok, fail, check, expect_eq, ...) and
-# the scenario checks below, on the logs of the last boot (expect_line, expect_match, ...).
+# The checks are the test kit's (Test/test-lib.sh: ok, fail, check, expect_eq, ...,
+# and flag_log, the BMC command log's lines of the flag command) and the scenario
+# checks below, on the logs of the last boot (expect_line, expect_match, ...;
+# expect_bytes FILE TEXT COUNT and expect_bytes_order FILE WHAT TEXT... for byte
+# strings with printf %b escapes, line feeds kept).
 #
 # After tb_boot: TB_RC (run-qemu's exit status), TB_MS (wall time of the run),
 # TB_OUT (its log directory), TB_LOG (its debugcon.log) and TB_BMC_LOG (the BMC
@@ -297,6 +300,26 @@ expect_bytes() { # file text count
     ok "bytes '$2' x$3 in ${1##*/}"
   else
     fail "bytes '$2' x$3 in ${1##*/}" "found $have time(s)" "$(tb_show_log "$1")"
+  fi
+}
+
+# The byte strings TEXT (printf %b escapes; a trailing line feed is part of the text)
+# occur in FILE in this order, each after the end of the one before.
+expect_bytes_order() { # file what text...
+  local file=$1 what=$2 texts=() text bytes
+  shift 2
+  # printf -v keeps a text's trailing line feed, which a command substitution drops.
+  for text in "$@"; do
+    printf -v bytes '%b' "$text"
+    texts+=("$bytes")
+  done
+  if perl -0777 -e '
+      local $/; open my $f, "<", shift @ARGV or exit 2; my $log = <$f>; my $at = 0;
+      for my $t (@ARGV) { my $i = index($log, $t, $at); exit 1 if $i < 0; $at = $i + length $t }' \
+      "$file" "${texts[@]}"; then
+    ok "$what: $*"
+  else
+    fail "$what: $*" "not in this order in $file"
   fi
 }
 
