@@ -53,7 +53,7 @@ readonly FW_RESET="netfn=0x30 cmd=0xa0 req=04 00 rsp=00"
   printf 'load %s\n' "${components[@]}"
   echo "load IpmiKcsTransportDxe.efi"
   echo "load IpmiProtocolTransportDxe.efi"
-  echo "run TestBedReport.efi"
+  echo "run TestBedReport.efi device-path=ConOut"
   echo "load QuorIpmiResetToDefaultsDxe.efi"
   echo "run ResetToDefaultsConsumer.efi reset"
   echo "run TestBedReport.efi"
@@ -141,7 +141,7 @@ case $case in
 
     # What OVMF's ConOut holds with a VGA adapter: the graphics console first, then
     # the terminals on COM1 and COM2. The notice goes to the first UART instance.
-    conout=$(tb_device_path_variable ConOut | tr '\n' '|')
+    conout=$(awk '/^TESTBED boot=2$/ { exit } sub(/^REPORT ConOut=/, "")' "$TB_LOG" | tr '\n' '|')
     echo "[$TB_NAME] ConOut: $conout"
     if [[ $conout =~ ^PciRoot\([^|]*/AcpiAdr\([^|]*\)\|PciRoot\([^|]*/Serial\(0x0\)/Uart\([^|]*\|PciRoot\([^|]*/Serial\(0x1\)/Uart\([^|]*\|$ ]]; then
       ok "ConOut: graphics console, terminal on COM1, terminal on COM2"
