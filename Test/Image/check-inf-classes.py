@@ -126,6 +126,17 @@ def uses(code):
     return {m.group(0) for m in IDENTIFIER.finditer(code) if not re.search(r"(\.|->)\s*$", code[max(0, m.start() - 3):m.start()])}
 
 
+def closing(code, start, pair):
+    """The index just after the bracket that closes the one at START (PAIR: "()" or "{}")."""
+    depth, index = 0, start
+    while index < len(code):
+        depth += {pair[0]: 1, pair[1]: -1}.get(code[index], 0)
+        index += 1
+        if depth == 0:
+            break
+    return index
+
+
 def definitions(code):
     """Names defined with a body in the code: {name: body}."""
     found = {}
@@ -134,23 +145,12 @@ def definitions(code):
         start = match.end() - 1
         if match.group(2):
             # A parameter list, then "{" (before any ";"): a function definition.
-            depth, index = 0, start
-            while index < len(code):
-                depth += {"(": 1, ")": -1}.get(code[index], 0)
-                index += 1
-                if depth == 0:
-                    break
+            index = closing(code, start, "()")
             tail = re.match(r"\s*(?:const\s*)?\{", code[index:])
             if not tail or name in ("if", "for", "while", "switch", "catch", "sizeof", "return"):
                 continue
             start = index + tail.end() - 1
-        depth, index = 0, start
-        while index < len(code):
-            depth += {"{": 1, "}": -1}.get(code[index], 0)
-            index += 1
-            if depth == 0:
-                break
-        found[name] = code[start:index]
+        found[name] = code[start:closing(code, start, "{}")]
     return found
 
 
