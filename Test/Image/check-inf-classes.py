@@ -122,8 +122,10 @@ def all_names(declared):
 
 
 def uses(code):
-    """Identifiers the code names, member names (after . or ->) left out."""
-    return {m.group(0) for m in IDENTIFIER.finditer(code) if not re.search(r"(\.|->)\s*$", code[max(0, m.start() - 3):m.start()])}
+    """Identifiers the code names; member names (after . or ->) and the names that
+    function-pointer declarators give, "(*Name)", left out."""
+    return {m.group(0) for m in IDENTIFIER.finditer(code)
+            if not re.search(r"(\.|->|\(\s*\*)\s*$", code[max(0, m.start() - 4):m.start()])}
 
 
 def closing(code, start, pair):
