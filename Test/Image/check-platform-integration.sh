@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
 # A platform engineer takes the driver into stock OVMF by docs/Integration.md alone:
 # the steps and the DSC and FDF lines are read out of the document and run as they
-# stand, in a workspace of their own, on a copy of the EDK2 tree's OvmfPkgX64.dsc and
+# stand, in a workspace of their own, on a copy of the EDK2 tree's PLATFORM.dsc and
 # .fdf (OVMF's own instances of every class the driver does not bring itself, its
 # PciLib included). The build must give the driver its constructors in the order its
 # diagnostics need with nothing of the platform's ahead of the table libraries; the
 # image, booted against the BMC simulator with a full reset requested, must carry it
-# out once and boot quietly the second time; the document's flash scenario must pass
-# on it. The document's build line gets EDK2's --hash --binary-source when the test
-# bed's flash build is there: a module whose inputs hash the same comes from that
-# build's binary cache, the rest is built.
-#   check-platform-integration.sh SOURCE_DIR
+# out once and boot quietly the second time; on OvmfPkgX64 the document's flash
+# scenario must pass on it, and a platform of the driver alone with mask 0x2F must
+# build its marked dead loop. On OvmfPkgX64 the document's build line gets EDK2's
+# --hash --binary-source when the test bed's flash build is there: the flash build's
+# modules come from its binary cache, the rest is built.
+#   check-platform-integration.sh SOURCE_DIR [PLATFORM]
+#
+#   PLATFORM  OvmfPkgX64 (default): the steps as the document writes them;
+#             OvmfPkgIa32X64 (PEI in IA32, DXE in X64): the same lines, the steps
+#             with the document's substitutions for it (<!-- sed: OvmfPkgIa32X64 -->)
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 # The kit answers --help (and an unknown option) from the header.
 source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
-[[ $# -eq 1 && -d $1 ]] || { echo "usage: $0 SOURCE_DIR" >&2; exit 2; }
+[[ ($# -eq 1 || $# -eq 2) && -d $1 && ${2:-OvmfPkgX64} =~ ^OvmfPkg[A-Za-z0-9]+$ ]] ||
+  { echo "usage: $0 SOURCE_DIR [PLATFORM]" >&2; exit 2; }
 source_dir=$(cd "$1" && pwd)
+platform=${2:-OvmfPkgX64}
 doc=$source_dir/docs/Integration.md
 
 # check with the time the command took, and its status for what depends on it.
@@ -44,11 +51,29 @@ doc_blocks () {
     inside { print }' "$doc"
 }
 
+# The document's substitutions that make its steps (written for OvmfPkgX64) those of
+# the platform; none for OvmfPkgX64.
+variant=""
+if [[ $platform != OvmfPkgX64 ]]; then
+  variant=$(doc_blocks "sed: $platform")
+  check "the document gives the steps' substitutions for $platform" test -n "$variant"
+  [[ -n $variant ]] || { test_summary; exit 1; }
+fi
+
+# The document's shell block NAME as the platform's steps.
+doc_steps () {  # doc_steps NAME
+  if [[ -n $variant ]]; then
+    doc_blocks "sh: $1" | sed -e "$variant"
+  else
+    doc_blocks "sh: $1"
+  fi
+}
+
 # Runs the document's shell block NAME in the workspace; its output goes to LOG. With
 # more arguments, the block's last command (its build line) gets them as well.
 run_block () {  # run_block NAME LOG [ARGUMENT...]
   local text
-  text=$(doc_blocks "sh: $1")
+  text=$(doc_steps "$1")
   [[ -n $text ]] || { echo "docs/Integration.md has no '<!-- sh: $1 -->' block" >>"$2"; return 1; }
   if [[ $# -gt 2 ]]; then
     text+=" $(printf '%q ' "${@:3}")"
@@ -84,11 +109,14 @@ check "a platform constructor ahead of the table libraries is named" \
   bash -c "$(declare -f constructor_faults); constructor_faults '$work/bad-order.txt' | grep -q '^DxePciLibI440FxQ35Constructor runs before UefiBootServicesTableLibConstructor'"
 
 log=$work/steps.log
-step "step 1: the workspace and the copy of OVMF's platform" run_block platform "$log"
+step "step 1: the workspace and the copy of OVMF's platform, $platform" run_block platform "$log"
 # The steps are one terminal session: what step 1 exported stays for the others.
 export WORKSPACE=$work
-dsc=$work/QuorOvmfPkg/OvmfPkgX64.dsc
-fdf=$work/QuorOvmfPkg/OvmfPkgX64.fdf
+dsc=$work/QuorOvmfPkg/$platform.dsc
+fdf=$work/QuorOvmfPkg/$platform.fdf
+# The platform's output folder, as its DSC names it (Build/OvmfX64, Build/Ovmf3264).
+output=$(sed -n 's/^ *OUTPUT_DIRECTORY *= *\([^ ]*\).*/\1/p' "$dsc" 2>/dev/null | tr -d '\r' | head -n 1)
+check "the copied DSC names its output folder" test -n "$output"
 
 # Step 2: the document's lines, every platform's and the test bed's.
 dsc_lines=$(doc_blocks "dsc: every platform"; doc_blocks "dsc: test bed")
@@ -108,22 +136,27 @@ if [[ -f $dsc && -f $fdf ]]; then
     "awk '/^\\[FV\\.DXEFV\\]/ { on = 1; next } /^\\[/ { on = 0 } on' '$fdf' | grep -qF 'QuorIpmiResetToDefaultsDxe.inf'"
 fi
 
-# The modules whose inputs are those of the test bed's flash build (scripts/build-flash
-# DEBUG, when it is there) come from its EDK2 binary cache: EDK2's build takes a module
-# from it only when the hash of everything that goes into the module is the same.
-# EDK2 finds the producer's hash files by their path relative to this workspace, taken
-# from the cache folder it is given; so it gets a folder beside the workspace, in which
-# this platform's output folder (OvmfX64) is a link to the flash build's.
+# On OvmfPkgX64, the platform the test bed's flash build (scripts/build-flash DEBUG,
+# when it is there) is made of with the same lines, the modules come from its EDK2
+# binary cache. EDK2 finds the producer's hash files by their path relative to this
+# workspace, taken from the cache folder it is given; so it gets a folder beside the
+# workspace, in which this platform's output folder (OvmfX64) is a link to the flash
+# build's. EDK2 checks a cached module against the files its producer recorded, by
+# their paths in the producer's workspace, not against this workspace's: a module of
+# the flash build is taken while that build is unchanged, with the flash DSC's
+# settings. So another platform takes nothing from it (an OvmfPkgIa32X64 image with
+# the flash build's X64 modules stops in its DXE core) and builds every module from
+# the document's lines.
 build_log=$work/build.log
 cache=${QUOR_BUILD_DIR:-$source_dir/build/edk2}/flash/binary-cache/Build/QuorOvmfX64
 cache_args=()
-if [[ -d $cache/DEBUG_CLANGPDB ]]; then
+if [[ $platform == OvmfPkgX64 && -d $cache/DEBUG_CLANGPDB ]]; then
   mkdir -p "$work-binary-cache/Build"
-  ln -s "$cache" "$work-binary-cache/Build/OvmfX64"
+  ln -s "$cache" "$work-binary-cache/$output"
   cache_args=(--hash "--binary-source=$work-binary-cache")
 fi
 if step "step 3: the document's build of stock OVMF with its lines" run_block build "$build_log" "${cache_args[@]}"; then
-  built=$work/Build/OvmfX64/DEBUG_CLANGPDB
+  built=$work/$output/DEBUG_CLANGPDB
   if ((${#cache_args[@]})); then
     echo "modules rebuilt, not taken from the flash build's binary cache:" \
       "$(sed -n 's/^\[cache Summary\]: Makecache miss num: \([0-9]*\).*/\1/p' "$build_log" | tail -n 1)"
@@ -133,6 +166,13 @@ if step "step 3: the document's build of stock OVMF with its lines" run_block bu
   fi
   image=$built/X64/QuorIpmiResetToDefaultsDxe.efi
   check "the driver is built, an EFI boot service driver" bash -c "file '$image' | grep -q 'EFI boot service driver'"
+  check "the driver is built once, for X64" test "$(cd "$built" && echo */QuorIpmiResetToDefaultsDxe.efi)" = X64/QuorIpmiResetToDefaultsDxe.efi
+  # PEI in the platform's first architecture (IA32 on OvmfPkgIa32X64), DXE in X64.
+  pei_arch=$(sed -n 's/^ *SUPPORTED_ARCHITECTURES *= *\([A-Z0-9]*\).*/\1/p' "$dsc" | head -n 1)
+  pei_type=x86-64
+  [[ $pei_arch == IA32 ]] && pei_type="Intel 80386"
+  check "the PEI core is built for $pei_arch, the DXE core for X64" bash -c \
+    "file '$built/$pei_arch/PeiCore.efi' | grep -q '$pei_type' && file '$built/X64/DxeCore.efi' | grep -q x86-64"
   check "the driver carries its own assertion reports" bash -c "strings -a '$image' | grep -qF 'ASSERT [%a] %a(%d): %a'"
   check "the transport over IPMI_PROTOCOL is built" test -f "$built/X64/IpmiProtocolTransportDxe.efi"
   echo "driver size in stock OVMF (DEBUG): $(stat -c %s "$image") bytes"
@@ -165,7 +205,7 @@ qemu-system-x86_64 () {
 }
 WATCH
 )
-  steps=$(printf '%s\n' "$watched_qemu" "$(doc_blocks 'sh: bmc')" "$(doc_blocks 'sh: boot')" "$(doc_blocks 'sh: outcome')")
+  steps=$(printf '%s\n' "$watched_qemu" "$(doc_steps bmc)" "$(doc_steps boot)" "$(doc_steps outcome)")
   step "steps 4 to 6: the BMC simulator, a full reset asked, the boot, the outcome" \
     bash -c "cd '$work' && bash -euo pipefail -c \"\$1\" >'$outcome' 2>&1" _ "$steps"
   check "the first boot carries the reset out once" test "$(grep -ac 'Rebooting \.\.\.' "$console")" = 1
@@ -174,42 +214,46 @@ WATCH
   check "the BMC's flag is back to 0" grep -q '^BMC reset-to-defaults flag: 0 ' "$outcome"
   check "the BMC's SEL holds POST message 137" grep -q 'POST message 137 ' "$outcome"
 
-  step "the document's flash scenario passes on the image" run_block scenario "$work/scenario.log"
+  # The flash scenario and the mask check take the default platform only: the
+  # scenario boots as steps 4 to 6 did, and the mask check builds a platform of its own.
+  if [[ $platform == OvmfPkgX64 ]]; then
+    step "the document's flash scenario passes on the image" run_block scenario "$work/scenario.log"
 
-  # A platform whose assertion reports end in the dead loop (0x2F: no breakpoint) gets
-  # the driver's marked loop, not BaseLib's plain one: loop mark to port 0xE8, a spin
-  # on the counter, end mark. A small platform of MdePkg's usual instances and the
-  # document's lines for every platform builds the driver with that mask, in a
-  # workspace of its own set up as the project's builds set theirs up.
-  mask=$work/mask
-  mkdir -p "$mask/MaskPkg"
-  {
-    printf '%s\n' '[Defines]' '  PLATFORM_NAME           = Mask' \
-      '  PLATFORM_GUID           = 9DC9F6A3-1DCE-44BA-AE95-8C26558F0A5B' '  PLATFORM_VERSION        = 1.0' \
-      '  DSC_SPECIFICATION       = 0x00010005' '  SUPPORTED_ARCHITECTURES = X64' '  BUILD_TARGETS           = DEBUG|RELEASE' \
-      '  SKUID_IDENTIFIER        = DEFAULT' '  OUTPUT_DIRECTORY        = Build/Mask' '' '[LibraryClasses]'
-    for entry in UefiDriverEntryPoint/UefiDriverEntryPoint UefiBootServicesTableLib/UefiBootServicesTableLib \
-      UefiRuntimeServicesTableLib/UefiRuntimeServicesTableLib MemoryAllocationLib:UefiMemoryAllocationLib/UefiMemoryAllocationLib \
-      BaseLib/BaseLib BaseMemoryLib/BaseMemoryLib PrintLib:BasePrintLib/BasePrintLib DevicePathLib:UefiDevicePathLib/UefiDevicePathLib \
-      IoLib:BaseIoLibIntrinsic/BaseIoLibIntrinsic PciCf8Lib:BasePciCf8Lib/BasePciCf8Lib PcdLib:BasePcdLibNull/BasePcdLibNull \
-      RegisterFilterLib:RegisterFilterLibNull/RegisterFilterLibNull DebugLib:BaseDebugLibNull/BaseDebugLibNull; do
-      class=${entry%%[:/]*} path=${entry#*:}
-      echo "  $class|MdePkg/Library/$path.inf"
-    done
-    doc_blocks "dsc: every platform"
-  } >"$mask/MaskPkg/Mask.dsc"
-  if step "a platform with mask 0x2F builds the driver" bash -c \
-    'source "$2/scripts/edk2-env.sh" && quor_edk2_env "$1" "$EDK2" "$2" QuorIpmiResetToDefaultsPkg &&
-       cd "$1" && build -p MaskPkg/Mask.dsc -a X64 -t CLANGPDB -b DEBUG -n "$(nproc)" \
-       -m QuorIpmiResetToDefaultsPkg/Feature/QuorIpmiResetToDefaultsDxe/QuorIpmiResetToDefaultsDxe.inf \
-       --pcd gEfiMdePkgTokenSpaceGuid.PcdDebugPropertyMask=0x2F >"$1/mask.log" 2>&1' _ "$mask" "$source_dir"; then
-    dll=$(find "$mask/Build/Mask" -name QuorIpmiResetToDefaultsDxe.dll | head -n 1)
-    check "with mask 0x2F the image holds the marked dead loop" bash -c \
-      "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C6F6F70' | grep -q 'outl'"
-    check "with mask 0x2F the image writes the dead loop's end mark" bash -c \
-      "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C456E64' | grep -q 'outl'"
-  else
-    tail -n 20 "$mask/mask.log"
+    # A platform whose assertion reports end in the dead loop (0x2F: no breakpoint) gets
+    # the driver's marked loop, not BaseLib's plain one: loop mark to port 0xE8, a spin
+    # on the counter, end mark. A small platform of MdePkg's usual instances and the
+    # document's lines for every platform builds the driver with that mask, in a
+    # workspace of its own set up as the project's builds set theirs up.
+    mask=$work/mask
+    mkdir -p "$mask/MaskPkg"
+    {
+      printf '%s\n' '[Defines]' '  PLATFORM_NAME           = Mask' \
+        '  PLATFORM_GUID           = 9DC9F6A3-1DCE-44BA-AE95-8C26558F0A5B' '  PLATFORM_VERSION        = 1.0' \
+        '  DSC_SPECIFICATION       = 0x00010005' '  SUPPORTED_ARCHITECTURES = X64' '  BUILD_TARGETS           = DEBUG|RELEASE' \
+        '  SKUID_IDENTIFIER        = DEFAULT' '  OUTPUT_DIRECTORY        = Build/Mask' '' '[LibraryClasses]'
+      for entry in UefiDriverEntryPoint/UefiDriverEntryPoint UefiBootServicesTableLib/UefiBootServicesTableLib \
+        UefiRuntimeServicesTableLib/UefiRuntimeServicesTableLib MemoryAllocationLib:UefiMemoryAllocationLib/UefiMemoryAllocationLib \
+        BaseLib/BaseLib BaseMemoryLib/BaseMemoryLib PrintLib:BasePrintLib/BasePrintLib DevicePathLib:UefiDevicePathLib/UefiDevicePathLib \
+        IoLib:BaseIoLibIntrinsic/BaseIoLibIntrinsic PciCf8Lib:BasePciCf8Lib/BasePciCf8Lib PcdLib:BasePcdLibNull/BasePcdLibNull \
+        RegisterFilterLib:RegisterFilterLibNull/RegisterFilterLibNull DebugLib:BaseDebugLibNull/BaseDebugLibNull; do
+        class=${entry%%[:/]*} path=${entry#*:}
+        echo "  $class|MdePkg/Library/$path.inf"
+      done
+      doc_blocks "dsc: every platform"
+    } >"$mask/MaskPkg/Mask.dsc"
+    if step "a platform with mask 0x2F builds the driver" bash -c \
+      'source "$2/scripts/edk2-env.sh" && quor_edk2_env "$1" "$EDK2" "$2" QuorIpmiResetToDefaultsPkg &&
+         cd "$1" && build -p MaskPkg/Mask.dsc -a X64 -t CLANGPDB -b DEBUG -n "$(nproc)" \
+         -m QuorIpmiResetToDefaultsPkg/Feature/QuorIpmiResetToDefaultsDxe/QuorIpmiResetToDefaultsDxe.inf \
+         --pcd gEfiMdePkgTokenSpaceGuid.PcdDebugPropertyMask=0x2F >"$1/mask.log" 2>&1' _ "$mask" "$source_dir"; then
+      dll=$(find "$mask/Build/Mask" -name QuorIpmiResetToDefaultsDxe.dll | head -n 1)
+      check "with mask 0x2F the image holds the marked dead loop" bash -c \
+        "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C6F6F70' | grep -q 'outl'"
+      check "with mask 0x2F the image writes the dead loop's end mark" bash -c \
+        "llvm-objdump -d '$dll' | grep -A2 'movl.*0x4C456E64' | grep -q 'outl'"
+    else
+      tail -n 20 "$mask/mask.log"
+    fi
   fi
 else
   grep -E ': error|error [0-9A-F]{4,}:' "$build_log" | head -n 20
