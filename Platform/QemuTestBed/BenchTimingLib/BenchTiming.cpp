@@ -3,10 +3,11 @@
   port only), for the module it is linked into, the platform's caller of
   ResetToDefaults: at the module's load (its constructor, just before the caller's
   entry); at ReadyToBoot, before the caller's handler (at a higher TPL); around the
-  ResetToDefaults call, whose protocol member is wrapped for it; when the call has
-  returned and the boot option is about to start ("boot-option"; at ReadyToBoot
-  already when there is no Reset-to-Defaults protocol to call); and when the system
-  resets or powers off (a reset notification, given up at ExitBootServices). During
+  ResetToDefaults call, whose protocol member is wrapped for it; when the caller's
+  handler has returned and the boot option is about to start ("boot-option": a
+  notification queued at the caller's TPL behind the caller's own, which the boot
+  services run in the order queued); and when the system resets or powers off (a
+  reset notification, given up at ExitBootServices). During
   the call the platform's IPMI transport is timed too ("PLATFORM time bmc
   exchanges=N tsc=T" after it): the BMC's answers come in the host's time, so that
   share of the call is told apart.
@@ -117,8 +118,13 @@ EFI_STATUS EFIAPI TimedResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL 
   EFI_STATUS Status = mResetToDefaults (This);
   TestBedTimeStamp ("return");
   EndTransportTiming ();
-  TestBedTimeStamp ("boot-option");
   return Status;
+}
+
+VOID EFIAPI OnCallerDone (IN EFI_EVENT Event, IN VOID *Context)
+{
+  TestBedTimeStamp ("boot-option");
+  gBS->CloseEvent (Event);
 }
 
 VOID EFIAPI OnReadyToBoot (IN EFI_EVENT Event, IN VOID *Context)
@@ -127,11 +133,16 @@ VOID EFIAPI OnReadyToBoot (IN EFI_EVENT Event, IN VOID *Context)
   gBS->CloseEvent (Event);
   WatchReset ();
 
+  // Queued now, at the caller's TPL: notified after the caller's handler, which the
+  // group's signal queued before it.
+  EFI_EVENT Done = nullptr;
+  if (!EFI_ERROR (gBS->CreateEvent (EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OnCallerDone, nullptr, &Done))) {
+    gBS->SignalEvent (Done);
+  }
+
   QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = nullptr;
   if (EFI_ERROR (gBS->LocateProtocol (&gQuorIpmiResetToDefaultsProtocolGuid, nullptr, (VOID **)&Protocol)) ||
       Protocol == nullptr || Protocol->ResetToDefaults == nullptr) {
-    // Nothing for the caller to call: its handler goes on to the boot option.
-    TestBedTimeStamp ("boot-option");
     return;
   }
   mResetToDefaults          = Protocol->ResetToDefaults;
