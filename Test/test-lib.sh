@@ -12,6 +12,9 @@
 #   expect_like NAME ACTUAL GLOB         ACTUAL matches the shell pattern GLOB
 #   test_summary [LABEL]                 "N passed, N failed" (after "[LABEL] "); the exit
 #                                        status of the test: 1 after any failure
+#   terminal_job COMMAND... &            COMMAND as a terminal runs a job: in a process group
+#                                        of its own (its id $!), SIGINT at its default, so
+#                                        that kill -INT -- -$! is a Ctrl-C
 #
 # The BMC simulator's command log spells one command a line, its command fields
 # "netfn=0x30 cmd=0xa9 req=BYTES rsp=BYTES" before its time and channel. The flag
@@ -88,6 +91,14 @@ flag_log() { # read|clear|bytes [rsp] | read=VV | cleared
 flag_logs() { # word...
   local word
   for word in "$@"; do printf '%s|' "$(flag_log "$word")"; done
+}
+
+# A script's background job ignores SIGINT; a terminal's foreground job does not.
+terminal_job() { # command...
+  exec /usr/bin/python3 -c 'import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.setpgid(0, 0)
+os.execvp(sys.argv[1], sys.argv[1:])' "$@"
 }
 
 # The command-line manner of the project's scripts (scripts/cli.sh): --help as a

@@ -10,13 +10,19 @@ set -uo pipefail
 # shellcheck source=SCRIPTDIR/../test-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
-[[ $# -eq 1 && -f $1 ]] || { echo "usage: $0 PATH/libQuorBmcPlugin.so" >&2; exit 2; }
+# shellcheck source=SCRIPTDIR/../../scripts/cli.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/cli.sh"
+[[ $# -eq 1 && -f $1 ]] || quor_usage_error "the plugin PATH/libQuorBmcPlugin.so is needed"
 export QUOR_BMC_PLUGIN
 QUOR_BMC_PLUGIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BMC_TOOL_DIR=$top/Tools/BmcSimulator
 # shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
 source "$BMC_TOOL_DIR/bmc-common.sh"
+# shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
+source "$BMC_TOOL_DIR/bmc-state.sh"
+# shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
+source "$BMC_TOOL_DIR/bmc-services.sh"
 bmc_load_credentials
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-bmc-sim-test.XXXXXX")
@@ -229,6 +235,51 @@ if sim start "$state" 2>&1 | grep -q "BMC simulator running" && sim stop "$state
 else
   fail "its own folder, as it left it, is taken again"
 fi
+
+# --- one start or stop at a time on a folder; an interrupted start; what stop leaves ---
+# ipmi_sim and Redfish services serving the folder.
+services() { echo "$(pgrep -fc "ipmi_sim .* -s $state " || true) $(pgrep -fc -- "$BMC_REDFISH_SERVICE --statedir $state " || true)"; }
+# PID and port files in the folder.
+leftovers() { (cd "$state" && find . -name '*.pid' -o -name '*.port' -o -name pid | sort | tr '\n' ' '); }
+sim start "$state" >"$work/start-1.log" 2>&1 &
+first=$!
+sim start "$state" >"$work/start-2.log" 2>&1 &
+second=$!
+rc1=0 rc2=0
+wait "$first" || rc1=$?
+wait "$second" || rc2=$?
+expect_eq "two starts at once on one folder: one runs, one is refused" "$(printf '%s\n' "$rc1" "$rc2" | sort | tr '\n' ' ')" "0 1 "
+expect_like "the refused start says why" "$(cat "$work/start-1.log" "$work/start-2.log")" \
+  "*bmc-sim: @(another bmc-sim start or stop holds $state|already running in $state)*"
+expect_eq "one ipmi_sim and one Redfish service on the folder" "$(services)" "1 1"
+expect_like "stop" "$(sim stop "$state" 2>&1)" "*BMC simulator stopped (pid *)"
+expect_eq "stop: no service left" "$(services)" "0 0"
+expect_eq "stop: no PID or port file left" "$(leftovers)" ""
+expect_like "stop again: not running" "$(sim stop "$state" 2>&1)" "BMC simulator not running in $state"
+# Ctrl-C once ipmi_sim runs, before the start is done: the start stops what it began.
+terminal_job "$top/scripts/bmc-sim" start "$state" >"$work/start-int.log" 2>&1 &
+job=$!
+for _ in {1..100}; do [[ -s $state/pid ]] && break; sleep 0.05; done
+kill -INT -- "-$job"
+rc=0
+wait "$job" || rc=$?
+expect_eq "Ctrl-C during start: exit status 130" "$rc" 130
+expect_like "Ctrl-C during start: says so" "$(cat "$work/start-int.log")" "*bmc-sim: start interrupted; what it started is stopped*"
+sleep 0.3
+expect_eq "Ctrl-C during start: no service left" "$(services)" "0 0"
+expect_eq "Ctrl-C during start: no PID or port file left" "$(leftovers)" ""
+# Usage errors: exit status 2 with the synopsis.
+while IFS='|' read -r name command; do
+  read -r -a words <<<"$command"
+  out=$("${words[@]}" 2>&1)
+  expect_like "$name: exit status 2 with the usage" "rc=$? $out" "rc=2 *usage:*bmc-*"
+done <<CASES
+bmc-sim --bogus|$top/scripts/bmc-sim --bogus
+bmc-sim start with an unknown option|$top/scripts/bmc-sim start $state --bogus
+bmc-sim with no command|$top/scripts/bmc-sim
+bmc-request with an unknown action|$top/scripts/bmc-request $state bogus
+bmc-request status with an argument|$top/scripts/bmc-request $state status 1
+CASES
 
 # --- test options: faults toward the host only; the LAN channel is served as ever ---
 expect_like "an unknown test option is refused" "$(sim start "$state" --plugin-option keep-flag 2>&1)" \

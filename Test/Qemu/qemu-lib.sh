@@ -42,6 +42,7 @@ tb_die() {
 
 tb_cleanup() {
   [[ -z ${TB_WATCH_PID:-} ]] || tb_watch_stop
+  [[ -z ${TB_CMDLINES_PID:-} ]] || tb_command_lines_stop
   if ((TB_BMC_RUNNING)); then
     ((TB_BMC_FROZEN == 0)) || tb_bmc_thaw
     "$TB_TOP/scripts/bmc-sim" stop "$TB_BMC_STATE" >/dev/null 2>&1 || true
@@ -367,4 +368,40 @@ tb_watch_stop() {
 
 tb_watch_ms() { # label
   awk -v label="$1" '$1 == label { print $2; exit }' "$TB_WORK/watch.log"
+}
+
+# --- what every local user sees ---------------------------------------------------
+
+# tb_command_lines_start FILE: the command lines of this test's processes, five times
+# a second, appended to FILE until tb_command_lines_stop (or the clean-up). Its
+# processes: the test's own and every one that names its work directory (a BMC, a
+# Redfish service, a host, which outlive the command that started them), with all
+# their descendants; other tests on the machine are not looked at.
+tb_command_lines_start() { # file
+  local root=$$
+  while :; do
+    ps -eo pid=,ppid=,args= | awk -v root="$root" -v work="$TB_WORK" '
+      { pid[NR] = $1; parent[NR] = $2; line = $0; sub(/^ *[0-9]+ +[0-9]+ /, "", line); args[NR] = line
+        if ($1 == root || index(line, work)) ours[$1] = 1 }
+      END { do { grown = 0
+                 for (i = 1; i <= NR; i++) if (!(pid[i] in ours) && (parent[i] in ours)) { ours[pid[i]] = 1; grown = 1 }
+               } while (grown)
+            for (i = 1; i <= NR; i++) if (pid[i] in ours) print args[i] }' >>"$1"
+    sleep 0.2
+  done &
+  TB_CMDLINES_PID=$!
+}
+
+tb_command_lines_stop() {
+  kill "$TB_CMDLINES_PID" 2>/dev/null
+  wait "$TB_CMDLINES_PID" 2>/dev/null
+  TB_CMDLINES_PID=""
+}
+
+# The sampled command lines carry neither PASSWORD (one of the test's own) nor a
+# Redfish session token (redfishtool's -t, an X-Auth-Token header).
+tb_expect_no_secrets() { # label file password
+  expect_eq "$1: no command line carries the password" "$(grep -cF -- "$3" "$2")" 0
+  expect_eq "$1: no command line carries a session token" \
+    "$(grep -cE -- 'redfishtool .*( -t ?[^ ]| --token)|X-Auth-Token' "$2")" 0
 }
