@@ -80,11 +80,11 @@ clear|BMC reset-to-defaults flag cleared (no request)|BMC reset-to-defaults flag
 CASES
 
 raw 0x30 0xa9 0x19 0x02 0x00 0x00 >/dev/null
-expect_eq "0x19 answers 00 00 00 and is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=19 02 00 00 rsp=00 00 00"
+expect_eq "0x19 answers 00 00 00 and is logged" "$(last_log)" "$(flag_log "19 02 00 00" "00 00 00")"
 expect_eq "0x17 answers 00, 00, the flag" "$(raw 0x30 0xa9 0x17 0x00 0x00 0x00)" "00 02"
-expect_eq "0x17 is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 02"
+expect_eq "0x17 is logged" "$(last_log)" "$(flag_log read=02)"
 raw 0x30 0xa9 0x18 0x00 0x00 0x00 >/dev/null
-expect_eq "0x18 answers 00 00 00 and is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00"
+expect_eq "0x18 answers 00 00 00 and is logged" "$(last_log)" "$(flag_log cleared)"
 expect_eq "reset-flag file holds the cleared flag" "$(cat "$state/reset-flag")" "0x00"
 # The compare-and-set of the Redfish service: the flag is set only if it holds the
 # expected value; the answer says whether it was set and what the flag was.
@@ -98,10 +98,10 @@ done <<'CASES'
 0 expected, flag 2: kept|2|0x30 0xa9 0xf9 0x00 0x01 0x00|01 02|0x02
 0xA5 expected, flag 0xA5: set|0xA5|0x30 0xa9 0xf9 0xa5 0x01 0x00|00 a5|0x01
 CASES
-expect_eq "compare-and-set is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=f9 a5 01 00 rsp=00 00 a5"
+expect_eq "compare-and-set is logged" "$(last_log)" "$(flag_log "f9 a5 01 00" "00 00 a5")"
 raw 0x30 0xa9 0x18 0x00 0x00 0x00 >/dev/null
 expect_like "a log line ends with its UTC time stamp and the LAN channel" "$(tail -n 1 "$state/commands.log")" \
-  "netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00 time=$(date -u +%Y-%m-%d)T[0-2][0-9]:[0-5][0-9]:[0-6][0-9].[0-9][0-9][0-9]Z channel=lan"
+  "$(flag_log cleared) time=$(date -u +%Y-%m-%d)T[0-2][0-9]:[0-5][0-9]:[0-6][0-9].[0-9][0-9][0-9]Z channel=lan"
 
 # --- refused requests: completion code 0xCC, flag unchanged -----------------
 req set 1 >/dev/null
@@ -109,11 +109,13 @@ while IFS='|' read -r name bytes logged; do
   read -r -a args <<<"$bytes"
   before=$(log_lines)
   expect_like "$name answers 0xCC" "$(raw "${args[@]}")" "*rsp=0xcc*"
+  # The flag command's lines are the kit's ("flag ..." below), the others as logged.
+  [[ $logged != flag\ * ]] || logged=$(flag_log "${logged#flag }")
   expect_eq "$name logged once" "$(($(log_lines) - before)):$(last_log)" "1:$logged"
 done <<'CASES'
-sub-command 0x16|0x30 0xa9 0x16 0x00 0x00 0x00|netfn=0x30 cmd=0xa9 req=16 00 00 00 rsp=cc
-sub-command 0x1a|0x30 0xa9 0x1a 0x01 0x00 0x00|netfn=0x30 cmd=0xa9 req=1a 01 00 00 rsp=cc
-short flag request|0x30 0xa9 0x19 0x02|netfn=0x30 cmd=0xa9 req=19 02 rsp=cc
+sub-command 0x16|0x30 0xa9 0x16 0x00 0x00 0x00|flag 16 00 00 00 rsp=cc
+sub-command 0x1a|0x30 0xa9 0x1a 0x01 0x00 0x00|flag 1a 01 00 00 rsp=cc
+short flag request|0x30 0xa9 0x19 0x02|flag 19 02 rsp=cc
 clear tables without "RST"|0x30 0x52 0x41 0x42 0x43 0x00|netfn=0x30 cmd=0x52 req=41 42 43 00 rsp=cc
 firmware reset with other bytes|0x30 0xa0 0x05 0x00|netfn=0x30 cmd=0xa0 req=05 00 rsp=cc
 CASES

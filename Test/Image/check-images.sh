@@ -12,7 +12,7 @@
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
-set -u
+set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 source_dir=$1 build_dir=$2
 debug_dir=$build_dir/DEBUG/images release_dir=$build_dir/RELEASE/images

@@ -80,7 +80,7 @@ case $case in
       tb_boot "$run" --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
       expect_nothing_done "$boot" "Could not clear Varn 'Reset to Defaults' flag: Device Error."
       expect_eq "BMC commands of the $run power-on: read, clear (acknowledged), read back (still set)" \
-        "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 01|"
+        "$(tr '\n' '|' <"$TB_BMC_LOG")" "$(flag_logs read=01 cleared read=01)"
       resets=$((resets + $(grep -c '^TESTBED boot=' "$TB_LOG") - 1))
       fault_expect_flag "1 (full reset requested)"
     done
@@ -94,7 +94,7 @@ case $case in
     tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
     expect_nothing_done 1 "Could not read Varn 'Reset to Defaults' flag: Device Error."
     answer=$([[ $bytes == 1 ]] && echo "00" || echo "00 00")
-    expect_eq "BMC commands: the short read only" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=$answer|"
+    expect_eq "BMC commands: the short read only" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$(flag_log read "$answer")|"
     fault_expect_flag "1 (full reset requested)"
     ;;
   clear-forgotten)

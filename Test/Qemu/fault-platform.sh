@@ -60,7 +60,7 @@ case $case in
     expect_order "CONSUMER reset calling" "DEFAULTS load requester=${RS_REQUESTER} flags=0"
     expect_match "^POSTMSG register " 0
     expect_eq "BMC commands: read, clear, read back" "$(head -n 3 "$TB_BMC_LOG" | tr '\n' '|')" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
+      "$(flag_logs read=01 cleared read=00)"
     fault_expect_flag "0 (no request)"
     # Power on again: no request, the defaults in, nothing recorded.
     next=$([[ $case == catalogue-debug ]] && echo 2 || echo 3)

@@ -68,7 +68,7 @@ expect_eq "block 1: the host powered on by its BMC" "$(sed -n 's/^PROBE .* host-
 expect_eq "the request taken: Base.1.8.Success" "$(grep -c '"MessageId": "Base.1.8.Success"' "$out")" 1
 expect_eq "confirmed from the SEL: message 137" "$(grep -c '^SEL 1 .* POST message 137 (type 5)' "$out")" 1
 expect_eq "the host took the request: one clear over its KCS interface" \
-  "$(grep -c '^netfn=0x30 cmd=0xa9 req=18 .* channel=system-interface$' "$bmc/commands.log" 2>/dev/null)" 1
+  "$(grep -c "^$(flag_log clear) .* channel=system-interface\$" "$bmc/commands.log" 2>/dev/null)" 1
 expect_eq "the IPMI power cycle and status" "$(grep -cE '^Chassis Power (Control: Cycle|is (on|off))$' "$out")" 2
 expect_eq "FreeIPMI's chassis status" "$(grep -cE '^(Password: )?System Power +: (on|off)$' "$out")" 1
 sessions=$(grep -cE '"POST /redfish/v1/SessionService/Sessions HTTP/1.1" 201' "$bmc/redfish.log" 2>/dev/null)

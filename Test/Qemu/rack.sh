@@ -117,7 +117,7 @@ for n in 1 2 3; do
   boots=$(grep -cFx "PLATFORM ready-to-boot call registered status=Success" "$dir/host/debugcon.log")
   expect_eq "server $n: firmware boots since the power cycle" "$boots" "$([[ $n == 2 ]] && echo 1 || echo 2)"
   expect_eq "server $n: the host's KCS requests reached its own BMC" \
-    "$(grep -c 'cmd=0xa9 req=18 .* channel=system-interface$' "$dir/commands.log")" 1
+    "$(grep -c "^$(flag_log clear) .* channel=system-interface\$" "$dir/commands.log")" 1
 done
 expect_line "PLATFORM ResetToDefaults status=Not Found" 1 "$rack/server-02/host/debugcon.log"
 # One firmware for all three: the service stays out of server 2 alone, told by fw_cfg.

@@ -66,5 +66,5 @@ rf_flag() {
 
 # Clears and sets, and the compare-and-sets of the Redfish service that set the flag.
 rf_lan_sets() {
-  grep -cE '^netfn=0x30 cmd=0xa9 (req=(18|19) .*|req=f9 .* rsp=00 00 .*) channel=lan$' "$TB_BMC_STATE/commands.log" || true
+  grep -cE "^($(flag_log clear) .*|$(flag_log "19 .*")|$(flag_log "f9 .*" "00 00 .*")) channel=lan\$" "$TB_BMC_STATE/commands.log" || true
 }
