@@ -125,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
       Expected += Report;
       Breakpoints++;
     }
-    FUZZ_CHECK (Hardware.UartA.Text () == Expected, "0x3F8 carries '%s', expected '%s'", Hardware.UartA.Text ().c_str (),
-                Expected.c_str ());
+    FUZZ_CHECK (Hardware.UartA.Text () == Expected, "0x3F8 carries '%s', expected '%s'",
+                Hardware.UartA.Text ().c_str (), Expected.c_str ());
     FUZZ_CHECK (Hardware.UartB.Text () == Expected, "0x2F8 carries other bytes than 0x3F8");
   }
   FUZZ_CHECK (Platform.Bus.Breakpoints <= Breakpoints, "%zu breakpoints for %zu reports",

@@ -69,8 +69,7 @@ void CheckProgrammed (Uart16550 &Uart, const UartPreset &Preset, UINT16 Wanted, 
   FUZZ_CHECK ((Uart.Lcr & 0xBF) == kLineControl, "%s: LCR %#x", Name, Uart.Lcr);
   FUZZ_CHECK (Uart.Divisor == Wanted, "%s: divisor %u, CMOS asks %u", Name, Uart.Divisor, Wanted);
   if (Matches (Preset, Wanted)) {
-    FUZZ_CHECK (Uart.WritesTo (2).empty () && Uart.WritesTo (4).empty (), "%s: already set, FCR or MCR written",
-                Name);
+    FUZZ_CHECK (Uart.WritesTo (2).empty () && Uart.WritesTo (4).empty (), "%s: already set, FCR or MCR written", Name);
     FUZZ_CHECK (Uart.Lcr == (UINT8)(Preset.LineControl & 0x7F), "%s: LCR %#x, was %#x", Name, Uart.Lcr,
                 Preset.LineControl);
   } else {
@@ -116,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   // Only the first UART's FIFOs are asked about before a chunk: a second UART that
   // earlier firmware left at the wanted settings with its FIFOs off (kept as it is)
   // would drop the bytes of a chunk beyond its holding register.
-  Presets[1].Fifos = true;
-  Uart16550 *Uarts[2]   = { &Hardware.UartA, &Hardware.UartB };
+  Presets[1].Fifos    = true;
+  Uart16550 *Uarts[2] = { &Hardware.UartA, &Hardware.UartB };
   for (int Index = 0; Index < 2; Index++) {
     if (Presets[Index].Preset) {
       Uarts[Index]->Preset (Presets[Index].LineControl, Presets[Index].Divisor, Presets[Index].Fifos);
