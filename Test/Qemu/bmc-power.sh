@@ -13,7 +13,7 @@
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
-TB_NAME=bmc-power
+TB_NAME="bmc-power"
 source "$TB_TOP/scripts/cli.sh"
 [[ $# -eq 2 && $1 != -* && $2 != -* ]] || quor_usage_error "FLASH_DIR and PLUGIN are needed"
 flash=$(cd "$1" 2>/dev/null && pwd) || tb_die "flash image directory not found: $1 (run scripts/build-flash DEBUG)"
