@@ -15,10 +15,12 @@
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-if [[ ${1:-} == -h || ${1:-} == --help ]]; then
-  sed -n '9p' "${BASH_SOURCE[0]}" | sed 's/^# *//'
-  exit 0
-fi
+# shellcheck source=../scripts/cli.sh
+source "$top/scripts/cli.sh"
+case ${1:-} in
+  -h | --help) quor_help; exit 0 ;;
+  -*) quor_usage_error "unknown option: $1" ;;
+esac
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(1 4 8 16)
 for n in "${sizes[@]}"; do

@@ -16,6 +16,7 @@ quor_script_file() {
   echo "${BASH_SOURCE[${#BASH_SOURCE[@]} - 1]}"
 }
 
+# shellcheck disable=SC2120  # the file is optional
 quor_help() { # [file]
   awk 'NR > 1 && /^# Copyright/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "${1:-$(quor_script_file)}"
 }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/build and scripts/build-flash: the environment of an EDK2 build in
 # a workspace of the project's own.
 #   quor_edk2_env WORKSPACE EDK2 ROOT PACKAGE

@@ -25,17 +25,18 @@ namespace {
 
 // The requester device path: a hardware vendor node whose GUID (left zero here) is
 // filled with the module's file GUID, then the end of the path.
-// clang-format off
-constexpr UINT8 mRequesterDevicePathTemplate[] = {
-  HARDWARE_DEVICE_PATH, HW_VENDOR_DP, sizeof (VENDOR_DEVICE_PATH), 0x00,
-  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-  END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, sizeof (EFI_DEVICE_PATH_PROTOCOL), 0x00
+struct REQUESTER_DEVICE_PATH {
+  VENDOR_DEVICE_PATH       Vendor;
+  EFI_DEVICE_PATH_PROTOCOL End;
 };
-// clang-format on
 
-static_assert (sizeof (mRequesterDevicePathTemplate) == sizeof (VENDOR_DEVICE_PATH) + sizeof (EFI_DEVICE_PATH_PROTOCOL),
-               "requester device path: one vendor node and the end node");
-static_assert (OFFSET_OF (VENDOR_DEVICE_PATH, Guid) == 4, "vendor node layout");
+constexpr REQUESTER_DEVICE_PATH mRequesterDevicePathTemplate = {
+  { { HARDWARE_DEVICE_PATH, HW_VENDOR_DP, { sizeof (VENDOR_DEVICE_PATH), 0 } }, {} },
+  { END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, { sizeof (EFI_DEVICE_PATH_PROTOCOL), 0 } }
+};
+
+static_assert (sizeof (REQUESTER_DEVICE_PATH) == 24, "requester device path: one vendor node and the end node");
+static_assert (OFFSET_OF (REQUESTER_DEVICE_PATH, End) == sizeof (VENDOR_DEVICE_PATH), "nodes back to back");
 
 }
 
@@ -49,14 +50,15 @@ EFI_STATUS EFIAPI ApplySettingsDefaults (VOID)
     return Status;
   }
 
-  PoolBuffer<UINT8> Requester (AllocateCopyPool (sizeof (mRequesterDevicePathTemplate), mRequesterDevicePathTemplate));
+  PoolBuffer<REQUESTER_DEVICE_PATH> Requester (
+    AllocateCopyPool (sizeof (mRequesterDevicePathTemplate), &mRequesterDevicePathTemplate));
   if (Requester.IsNull ()) {
     return EFI_OUT_OF_RESOURCES;
   }
-  CopyMem (Requester.Get () + OFFSET_OF (VENDOR_DEVICE_PATH, Guid), &gEfiCallerIdGuid, sizeof (EFI_GUID));
+  CopyGuid (&Requester.Get ()->Vendor.Guid, &gEfiCallerIdGuid);
 
   // What the platform makes of the request is its own affair.
-  (VOID) DefaultsLoad->LoadDefaults (DefaultsLoad, (EFI_DEVICE_PATH_PROTOCOL *)Requester.Get (), 0);
+  (VOID) DefaultsLoad->LoadDefaults (DefaultsLoad, &Requester.Get ()->Vendor.Header, 0);
   Requester.Reset ();
 
   UINT8 ApplyBootOrderDefaults = 1;

@@ -43,7 +43,8 @@ EFI_STATUS EFIAPI GetResetToDefaultsFlag (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCO
   }
 
   UINT8 Delivered = 0;
-  Status = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &mResetFlagValue);
+  Status = SendResetToDefaultsCommandEx (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &mResetFlagValue,
+                                         0, nullptr);
   if (EFI_ERROR (Status)) {
     return Status;
   }

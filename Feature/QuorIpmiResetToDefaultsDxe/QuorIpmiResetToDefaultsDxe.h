@@ -39,6 +39,15 @@ UINT32 EFIAPI     GetVersion (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
 EFI_STATUS EFIAPI GetResetToDefaultsFlag (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This, OUT UINT8 *Flag);
 EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This);
 
+// The reboot guard: the non-volatile variable, under the module's file GUID, that
+// holds the flag of the request the last cold reset was made for (one byte), until a
+// boot whose BMC reports no request removes it.
+#define RESET_TO_DEFAULTS_REBOOT_RECORD_NAME "RebootRecord"
+
+BOOLEAN EFIAPI IsRebootForRequestRecorded (VOID);
+VOID EFIAPI    RecordRebootForRequest (IN UINT8 Flag);
+VOID EFIAPI    ForgetRebootForRequest (VOID);
+
 // Defaults appliers.
 EFI_STATUS EFIAPI ApplySettingsDefaults (VOID);
 EFI_STATUS EFIAPI ApplyOemIdDefaults (VOID);

@@ -45,12 +45,14 @@ VOID PrepareBmcForReboot (IN UINT32 BmcSupportLevel)
 
 // Reads the flag again, past the cache: EFI_SUCCESS when the BMC delivers a flag that
 // is no request, EFI_DEVICE_ERROR when it still reports one or delivers none, or the
-// failed read's status.
+// failed read's status. The flag command alone: the BMC's CMOS-init flag was taken
+// by the first read, and a failure to read it again must not lose the request.
 EFI_STATUS ConfirmRequestWithdrawn (IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport)
 {
   UINT8      Delivered = 0;
   UINT8      Flag      = 0;
-  EFI_STATUS Status = SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &Flag);
+  EFI_STATUS Status = SendResetToDefaultsCommandEx (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_READ, 0, &Delivered, &Flag,
+                                                    RESET_TO_DEFAULTS_COMMAND_FLAG_ONLY, nullptr);
   if (EFI_ERROR (Status)) {
     return Status;
   }
@@ -80,6 +82,10 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
     return Status;
   }
   if (Flag != RESET_TO_DEFAULTS_FLAG_FULL && Flag != RESET_TO_DEFAULTS_FLAG_OEM_ID) {
+    // Only a flag the BMC delivered tells that no request is pending.
+    if (mResetFlagValid != 0) {
+      ForgetRebootForRequest ();
+    }
     return EFI_SUCCESS;
   }
 
@@ -88,15 +94,31 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
   // reports it withdrawn, so that a BMC that acknowledges the clear but keeps the
   // flag cannot make every boot apply the defaults and reset. A clear whose answer
   // failed or was lost still counts when the BMC reports the flag gone: it took it.
-  // A clear that never left the host (no pool for its buffers, a refused argument)
-  // is not asked about: a flag gone then was withdrawn by someone else.
-  UINT8      FirstResult;
-  UINT8      SecondResult;
-  EFI_STATUS ClearStatus =
-    SendResetToDefaultsCommand (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult, &SecondResult);
-  Status = ClearStatus;
-  if (ClearStatus != EFI_OUT_OF_RESOURCES && ClearStatus != EFI_INVALID_PARAMETER) {
-    Status = ConfirmRequestWithdrawn (Transport);
+  // Whether the clear reached the transport is told by the sender, not guessed from
+  // its status: a transport may fail a clear the BMC took with any status. A clear
+  // that never left the host is not asked about: a flag gone then was withdrawn by
+  // someone else.
+  //
+  // A request reported again on the boots after the reset made for one, before the
+  // BMC has reported none, means the BMC did not keep the clear. It gets no second
+  // reset: nothing is sent, applied or registered, the request stays pending on the
+  // BMC until it is withdrawn there, and the first boot without a request lifts the
+  // guard.
+  EFI_STATUS ClearStatus = EFI_ALREADY_STARTED;
+  if (IsRebootForRequestRecorded ()) {
+    DEBUG (
+      (DEBUG_ERROR, "Reset to Defaults flag %d reported again after the reset made for it; no second reset.\n", Flag));
+    Status = ClearStatus;
+  } else {
+    UINT8   FirstResult;
+    UINT8   SecondResult;
+    BOOLEAN ClearSent = FALSE;
+    ClearStatus       = SendResetToDefaultsCommandEx (Transport, RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR, 0, &FirstResult,
+                                                      &SecondResult, 0, &ClearSent);
+    Status            = ClearStatus;
+    if (ClearSent) {
+      Status = ConfirmRequestWithdrawn (Transport);
+    }
   }
   if (EFI_ERROR (Status)) {
     if (EFI_ERROR (ClearStatus)) {
@@ -127,13 +149,16 @@ EFI_STATUS EFIAPI ResetToDefaults (IN QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *This
     return OemIdStatus;
   }
 
-  PrepareBmcForReboot (GetBmcSupportLevel ());
+  UINT32 BmcSupportLevel = GetBmcSupportLevel ();
+  RecordRebootForRequest (Flag);
+  PrepareBmcForReboot (BmcSupportLevel);
 
   PrintWrappedText (QUOR_TEXT ("\nRebooting ..."));
   gBS->Stall (kRebootNoticeDelay);
   gRT->ResetSystem (EfiResetCold, EFI_SUCCESS, 0, nullptr);
 
   // A reset that comes back has not happened.
+  ForgetRebootForRequest ();
   return EFI_DEVICE_ERROR;
 }
 }

@@ -62,6 +62,31 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *T
                                               OUT UINT8                       *FirstResult,
                                               OUT UINT8                       *SecondResult);
 
+// Options of SendResetToDefaultsCommandEx.
+// The flag command alone: a read does not consult the BMC's CMOS-init flag (a
+// read-back that only confirms a clear must not consume or depend on it).
+#define RESET_TO_DEFAULTS_COMMAND_FLAG_ONLY 0x01
+
+/**
+  SendResetToDefaultsCommand with options, telling whether the frame went to the
+  transport. A transport may fail a command after the BMC acted on it, with any
+  status, so only the sender can say whether the BMC may have seen it.
+
+  @param[in]  Options  0, or RESET_TO_DEFAULTS_COMMAND_FLAG_ONLY.
+  @param[out] Sent     Optional. TRUE once the request was handed to the transport's
+                       SendIpmiCommand, whatever its status; FALSE when the command
+                       ended before (a refused argument, no pool for its buffers).
+
+  The other parameters and the statuses are those of SendResetToDefaultsCommand.
+**/
+EFI_STATUS EFIAPI SendResetToDefaultsCommandEx (IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport,
+                                                IN UINT8                         SubCommand,
+                                                IN UINT8                         Parameter,
+                                                OUT UINT8                       *FirstResult,
+                                                OUT UINT8                       *SecondResult,
+                                                IN UINT8                         Options,
+                                                OUT BOOLEAN *Sent                OPTIONAL);
+
 /**
   Asks the BMC to clear its tables (NetFn 0x30, command 0x52, request "RST" and a
   NUL), sent before the reboot on a BMC that takes a firmware reset. Only after a flag

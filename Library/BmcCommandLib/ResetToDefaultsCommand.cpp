@@ -30,6 +30,22 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *T
                                               OUT UINT8                       *FirstResult,
                                               OUT UINT8                       *SecondResult)
 {
+  return SendResetToDefaultsCommandEx (Transport, SubCommand, Parameter, FirstResult, SecondResult, 0, nullptr);
+}
+
+EFI_STATUS EFIAPI SendResetToDefaultsCommandEx (IN QUOR_IPMI_TRANSPORT_PROTOCOL *Transport,
+                                                IN UINT8                         SubCommand,
+                                                IN UINT8                         Parameter,
+                                                OUT UINT8                       *FirstResult,
+                                                OUT UINT8                       *SecondResult,
+                                                IN UINT8                         Options,
+                                                OUT BOOLEAN *Sent                OPTIONAL)
+{
+  BOOLEAN NotAsked;
+  if (Sent == nullptr) {
+    Sent = &NotAsked;
+  }
+  *Sent = FALSE;
   if (Transport == nullptr || FirstResult == nullptr || SecondResult == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
@@ -65,6 +81,7 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *T
   Request->Parameter  = ParameterByte;
 
   Status = Frame.Send (Transport);
+  *Sent  = TRUE;
   // A read that delivers less than the completion code and both results has not
   // told the flag: it fails like any other read, so the zeroed buffer is never
   // taken for "delivered, no request".
@@ -86,8 +103,8 @@ EFI_STATUS EFIAPI SendResetToDefaultsCommand (IN QUOR_IPMI_TRANSPORT_PROTOCOL *T
   // the failure stands and no stale byte is acted on, and where the caller keeps no
   // flag (a clear, a set, an undelivered read) consuming the BMC's CMOS-init flag
   // would lose its request. The frame's buffers are still held while it runs.
-  if (IsCmosInitFlagCheckEnabled () && SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_READ && !EFI_ERROR (Status) &&
-      *FirstResult == 0) {
+  if (IsCmosInitFlagCheckEnabled () && SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_READ &&
+      (Options & RESET_TO_DEFAULTS_COMMAND_FLAG_ONLY) == 0 && !EFI_ERROR (Status) && *FirstResult == 0) {
     if (*SecondResult == RESET_TO_DEFAULTS_FLAG_FULL) {
       mFullResetFlagSeen = 1;
     }

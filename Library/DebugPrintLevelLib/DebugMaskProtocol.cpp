@@ -1,5 +1,6 @@
 /** @file
-  The EFI Debug Mask protocol: lets other components read and change the level.
+  The EFI Debug Mask protocol: lets other components read and change the level; and
+  the class's setter, which changes it the same way.
 
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
@@ -34,5 +35,12 @@ EFI_STATUS EFIAPI SetDebugMask (IN EFI_DEBUG_MASK_PROTOCOL *This, IN UINTN NewDe
 {
   mDebugLevel = (UINT32)NewDebugMask;
   return EFI_SUCCESS;
+}
+
+// The DebugPrintErrorLevelLib setter: the level of this image, changed as SetDebugMask
+// changes it.
+BOOLEAN EFIAPI SetDebugPrintErrorLevel (UINT32 ErrorLevel)
+{
+  return EFI_ERROR (SetDebugMask (&mDebugMaskInterface, ErrorLevel)) ? FALSE : TRUE;
 }
 }

@@ -10,13 +10,19 @@ set -uo pipefail
 # shellcheck source=SCRIPTDIR/../test-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../test-lib.sh"
 
-[[ $# -eq 1 && -f $1 ]] || { echo "usage: $0 PATH/libQuorBmcPlugin.so" >&2; exit 2; }
+# shellcheck source=SCRIPTDIR/../../scripts/cli.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/cli.sh"
+[[ $# -eq 1 && -f $1 ]] || quor_usage_error "the plugin PATH/libQuorBmcPlugin.so is needed"
 export QUOR_BMC_PLUGIN
 QUOR_BMC_PLUGIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BMC_TOOL_DIR=$top/Tools/BmcSimulator
 # shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
 source "$BMC_TOOL_DIR/bmc-common.sh"
+# shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
+source "$BMC_TOOL_DIR/bmc-state.sh"
+# shellcheck source-path=SCRIPTDIR/../../Tools/BmcSimulator
+source "$BMC_TOOL_DIR/bmc-services.sh"
 bmc_load_credentials
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quor-bmc-sim-test.XXXXXX")
@@ -74,11 +80,11 @@ clear|BMC reset-to-defaults flag cleared (no request)|BMC reset-to-defaults flag
 CASES
 
 raw 0x30 0xa9 0x19 0x02 0x00 0x00 >/dev/null
-expect_eq "0x19 answers 00 00 00 and is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=19 02 00 00 rsp=00 00 00"
+expect_eq "0x19 answers 00 00 00 and is logged" "$(last_log)" "$(flag_log "19 02 00 00" "00 00 00")"
 expect_eq "0x17 answers 00, 00, the flag" "$(raw 0x30 0xa9 0x17 0x00 0x00 0x00)" "00 02"
-expect_eq "0x17 is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 02"
+expect_eq "0x17 is logged" "$(last_log)" "$(flag_log read=02)"
 raw 0x30 0xa9 0x18 0x00 0x00 0x00 >/dev/null
-expect_eq "0x18 answers 00 00 00 and is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00"
+expect_eq "0x18 answers 00 00 00 and is logged" "$(last_log)" "$(flag_log cleared)"
 expect_eq "reset-flag file holds the cleared flag" "$(cat "$state/reset-flag")" "0x00"
 # The compare-and-set of the Redfish service: the flag is set only if it holds the
 # expected value; the answer says whether it was set and what the flag was.
@@ -92,10 +98,10 @@ done <<'CASES'
 0 expected, flag 2: kept|2|0x30 0xa9 0xf9 0x00 0x01 0x00|01 02|0x02
 0xA5 expected, flag 0xA5: set|0xA5|0x30 0xa9 0xf9 0xa5 0x01 0x00|00 a5|0x01
 CASES
-expect_eq "compare-and-set is logged" "$(last_log)" "netfn=0x30 cmd=0xa9 req=f9 a5 01 00 rsp=00 00 a5"
+expect_eq "compare-and-set is logged" "$(last_log)" "$(flag_log "f9 a5 01 00" "00 00 a5")"
 raw 0x30 0xa9 0x18 0x00 0x00 0x00 >/dev/null
 expect_like "a log line ends with its UTC time stamp and the LAN channel" "$(tail -n 1 "$state/commands.log")" \
-  "netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00 time=$(date -u +%Y-%m-%d)T[0-2][0-9]:[0-5][0-9]:[0-6][0-9].[0-9][0-9][0-9]Z channel=lan"
+  "$(flag_log cleared) time=$(date -u +%Y-%m-%d)T[0-2][0-9]:[0-5][0-9]:[0-6][0-9].[0-9][0-9][0-9]Z channel=lan"
 
 # --- refused requests: completion code 0xCC, flag unchanged -----------------
 req set 1 >/dev/null
@@ -103,11 +109,13 @@ while IFS='|' read -r name bytes logged; do
   read -r -a args <<<"$bytes"
   before=$(log_lines)
   expect_like "$name answers 0xCC" "$(raw "${args[@]}")" "*rsp=0xcc*"
+  # The flag command's lines are the kit's ("flag ..." below), the others as logged.
+  [[ $logged != flag\ * ]] || logged=$(flag_log "${logged#flag }")
   expect_eq "$name logged once" "$(($(log_lines) - before)):$(last_log)" "1:$logged"
 done <<'CASES'
-sub-command 0x16|0x30 0xa9 0x16 0x00 0x00 0x00|netfn=0x30 cmd=0xa9 req=16 00 00 00 rsp=cc
-sub-command 0x1a|0x30 0xa9 0x1a 0x01 0x00 0x00|netfn=0x30 cmd=0xa9 req=1a 01 00 00 rsp=cc
-short flag request|0x30 0xa9 0x19 0x02|netfn=0x30 cmd=0xa9 req=19 02 rsp=cc
+sub-command 0x16|0x30 0xa9 0x16 0x00 0x00 0x00|flag 16 00 00 00 rsp=cc
+sub-command 0x1a|0x30 0xa9 0x1a 0x01 0x00 0x00|flag 1a 01 00 00 rsp=cc
+short flag request|0x30 0xa9 0x19 0x02|flag 19 02 rsp=cc
 clear tables without "RST"|0x30 0x52 0x41 0x42 0x43 0x00|netfn=0x30 cmd=0x52 req=41 42 43 00 rsp=cc
 firmware reset with other bytes|0x30 0xa0 0x05 0x00|netfn=0x30 cmd=0xa0 req=05 00 rsp=cc
 CASES
@@ -235,9 +243,54 @@ else
   fail "its own folder, as it left it, is taken again"
 fi
 
+# --- one start or stop at a time on a folder; an interrupted start; what stop leaves ---
+# ipmi_sim and Redfish services serving the folder.
+services() { echo "$(pgrep -fc "ipmi_sim .* -s $state " || true) $(pgrep -fc -- "$BMC_REDFISH_SERVICE --statedir $state " || true)"; }
+# PID and port files in the folder.
+leftovers() { (cd "$state" && find . -name '*.pid' -o -name '*.port' -o -name pid | sort | tr '\n' ' '); }
+sim start "$state" >"$work/start-1.log" 2>&1 &
+first=$!
+sim start "$state" >"$work/start-2.log" 2>&1 &
+second=$!
+rc1=0 rc2=0
+wait "$first" || rc1=$?
+wait "$second" || rc2=$?
+expect_eq "two starts at once on one folder: one runs, one is refused" "$(printf '%s\n' "$rc1" "$rc2" | sort | tr '\n' ' ')" "0 1 "
+expect_like "the refused start says why" "$(cat "$work/start-1.log" "$work/start-2.log")" \
+  "*bmc-sim: @(another bmc-sim start or stop holds $state|already running in $state)*"
+expect_eq "one ipmi_sim and one Redfish service on the folder" "$(services)" "1 1"
+expect_like "stop" "$(sim stop "$state" 2>&1)" "*BMC simulator stopped (pid *)"
+expect_eq "stop: no service left" "$(services)" "0 0"
+expect_eq "stop: no PID or port file left" "$(leftovers)" ""
+expect_like "stop again: not running" "$(sim stop "$state" 2>&1)" "BMC simulator not running in $state"
+# Ctrl-C once ipmi_sim runs, before the start is done: the start stops what it began.
+terminal_job "$top/scripts/bmc-sim" start "$state" >"$work/start-int.log" 2>&1 &
+job=$!
+for _ in {1..100}; do [[ -s $state/pid ]] && break; sleep 0.05; done
+kill -INT -- "-$job"
+rc=0
+wait "$job" || rc=$?
+expect_eq "Ctrl-C during start: exit status 130" "$rc" 130
+expect_like "Ctrl-C during start: says so" "$(cat "$work/start-int.log")" "*bmc-sim: start interrupted; what it started is stopped*"
+sleep 0.3
+expect_eq "Ctrl-C during start: no service left" "$(services)" "0 0"
+expect_eq "Ctrl-C during start: no PID or port file left" "$(leftovers)" ""
+# Usage errors: exit status 2 with the synopsis.
+while IFS='|' read -r name command; do
+  read -r -a words <<<"$command"
+  out=$("${words[@]}" 2>&1)
+  expect_like "$name: exit status 2 with the usage" "rc=$? $out" "rc=2 *usage:*bmc-*"
+done <<CASES
+bmc-sim --bogus|$top/scripts/bmc-sim --bogus
+bmc-sim start with an unknown option|$top/scripts/bmc-sim start $state --bogus
+bmc-sim with no command|$top/scripts/bmc-sim
+bmc-request with an unknown action|$top/scripts/bmc-request $state bogus
+bmc-request status with an argument|$top/scripts/bmc-request $state status 1
+CASES
+
 # --- test options: faults toward the host only; the LAN channel is served as ever ---
 expect_like "an unknown test option is refused" "$(sim start "$state" --plugin-option keep-flag 2>&1)" \
-  "*--plugin-option needs clear-keeps-flag or read-answer-bytes=1|2*"
+  "*--plugin-option needs clear-keeps-flag, clear-forgotten or read-answer-bytes=1|2*"
 sim start "$state" --plugin-option clear-keeps-flag --plugin-option read-answer-bytes=1 >/dev/null 2>&1
 expect_like "the options reach the plugin" "$(grep 'QuorBmcPlugin: loaded' "$state/ipmi_sim.log" | tail -n 1)" \
   "*host's clear kept, host's read answered short*"

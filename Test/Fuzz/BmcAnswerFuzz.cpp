@@ -208,8 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     return Index < Frames.size () && Frames[Index].NetFn == IPMI_NETFN_STORAGE && Frames[Index].Command == Command &&
            Frames[Index].Request == Request;
   };
-  // One flag read at frame Index and, with the CMOS-init check, the VEEPROM commands
-  // after it: failed, delivered (first result 0), the flag as the BMC's answers make
+  // One flag read at frame Index and, with the CMOS-init check (not on a read-back,
+  // which asks the flag command alone), the VEEPROM commands after it: failed, delivered (first result 0), the flag as the BMC's answers make
   // it (a set CMOS-init flag, 0xCC at 0x0FF7 behind the "COMMON" marker, Read FRU
   // Data answering completion code, count, data, makes it 1 and is cleared), and the
   // frame after it all.
@@ -219,12 +219,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
     UINT8  Flag;
     size_t Next;
   };
-  auto ReadAt = [&] (size_t Index) -> FlagRead {
+  auto ReadAt = [&] (size_t Index, bool ReadBack = false) -> FlagRead {
     FUZZ_CHECK (Index < Frames.size () && IsFlagCommand (Frames[Index], RESET_TO_DEFAULTS_SUBCOMMAND_READ),
                 "a flag read at %zu", Index);
     FlagRead Read{ EFI_ERROR (Replies[Index].Status) || Length (Index) < 3, false, Byte (Index, 2), Index + 1 };
     Read.Delivered = !Read.Failed && Byte (Index, 1) == 0;
-    if (CmosInitCheck && Read.Delivered) {
+    if (CmosInitCheck && Read.Delivered && !ReadBack) {
       FUZZ_CHECK (IsFru (Read.Next, IPMI_STORAGE_READ_FRU_DATA, Bytes ({ 0xFE, 0xF8, 0x0F, 8 })), "the marker is read");
       Read.Failed = EFI_ERROR (Replies[Read.Next].Status);
       bool Marker = !Read.Failed && Byte (Read.Next, 1) >= 8;
@@ -267,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
       while (Back < Frames.size () && !(IsFlagCommand (Frames[Back], RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR))) {
         Back++;
       }
-      FlagRead ReadBack = ReadAt (Back + 1);
+      FlagRead ReadBack = ReadAt (Back + 1, true);
       FUZZ_CHECK (!ReadBack.Failed && ReadBack.Delivered && ReadBack.Flag != 1 && ReadBack.Flag != 2,
                   "applied after an unconfirmed clear");
     }
@@ -304,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t *Data, size_t Size)
   if (Request) {
     FUZZ_CHECK (ClearAt < Frames.size () && IsFlagCommand (Frames[ClearAt], RESET_TO_DEFAULTS_SUBCOMMAND_CLEAR),
                 "the clear follows the read");
-    FlagRead Back = ReadAt (ClearAt + 1);
+    FlagRead Back = ReadAt (ClearAt + 1, true);
     Confirmed     = !Back.Failed && Back.Delivered && Back.Flag != 1 && Back.Flag != 2;
     if (!Confirmed) {
       EFI_STATUS ClearStatus = Replies[ClearAt].Status;

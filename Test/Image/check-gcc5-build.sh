@@ -9,7 +9,7 @@
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
-set -u
+set -uo pipefail
 source_dir=$(cd "$1" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 

@@ -12,7 +12,7 @@
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
-set -u
+set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 source_dir=$1 build_dir=$2
 debug_dir=$build_dir/DEBUG/images release_dir=$build_dir/RELEASE/images
@@ -45,9 +45,10 @@ check "DEBUG BMC-options image carries the transport notice" \
   bash -c "strings -a '$debug_dir/bmc-options/$image' | grep -qF 'Unable to locate QuorIpmiTransportProtocolGuid'"
 check "RELEASE BMC-options image is free of the transport notice" \
   bash -c "! strings -a '$release_dir/bmc-options/$image' | grep -qF 'Unable to locate QuorIpmiTransportProtocolGuid'"
-# What the RELEASE driver adds to a platform's flash stays small.
+# What the RELEASE driver adds to a platform's flash stays small (10 KiB, and a
+# quarter KiB for the reboot guard's variable).
 size=$(stat -c %s "$release_dir/$image" 2>/dev/null || echo missing)
-check "RELEASE image is at most 10240 bytes ($size)" test "$size" -le 10240 2>/dev/null
+check "RELEASE image is at most 10496 bytes ($size)" test "$size" -le 10496 2>/dev/null
 check "RELEASE image is free of source file names" bash -c "! strings -a '$release_dir/$image' | grep -qE '\\.(c|cpp|h)\\b'"
 check "DEBUG image holds no absolute path" bash -c "! strings -a '$debug_dir/$image' | grep -qE '(^|[^A-Za-z])/(work|root|home|tmp)/'"
 

@@ -21,16 +21,13 @@
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
-set -u
-if [[ ${1:-} == -h || ${1:-} == --help ]]; then
-  awk 'NR > 1 && /^# Copyright/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "${BASH_SOURCE[0]}"
-  exit 0
-fi
+set -uo pipefail
+# The kit answers --help (and an unknown option) from the header.
+source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 [[ ($# -eq 1 || $# -eq 2) && -d $1 && ${2:-OvmfPkgX64} =~ ^OvmfPkg[A-Za-z0-9]+$ ]] ||
   { echo "usage: $0 SOURCE_DIR [PLATFORM]" >&2; exit 2; }
 source_dir=$(cd "$1" && pwd)
 platform=${2:-OvmfPkgX64}
-source "$(dirname "${BASH_SOURCE[0]}")/check-lib.sh"
 doc=$source_dir/docs/Integration.md
 
 # check with the time the command took, and its status for what depends on it.

@@ -38,9 +38,8 @@ readonly CMOS_FLAG_OFFSET=0x0FF7
 readonly MSG_137="POSTMSG register number=137 type=5 id=Q0137 attribute=1 text=Q0137: Return to defaults: the BIOS settings step succeeded or was not needed."
 readonly FW_RESET_NOTICE='\r\nIssuing BMC FW Update Reset \r\n\n'
 # The simulator's log lines of the commands involved.
-readonly READ_0="netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00"
-readonly READ_1="netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 01"
-readonly CLEAR="netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00"
+READ_0=$(flag_log read=00) READ_1=$(flag_log read=01) CLEAR=$(flag_log cleared)
+readonly READ_0 READ_1 CLEAR
 readonly MARKER_READ="netfn=0x0a cmd=0x11 req=fe f8 0f 08 rsp=00 08 43 4f 4d 4d 4f 4e 00 00"
 readonly CMOS_READ_SET="netfn=0x0a cmd=0x11 req=fe f7 0f 01 rsp=00 01 cc"
 readonly CMOS_READ_CLEAR="netfn=0x0a cmd=0x11 req=fe f7 0f 01 rsp=00 01 00"
@@ -54,7 +53,7 @@ readonly FW_RESET="netfn=0x30 cmd=0xa0 req=04 00 rsp=00"
   printf 'load %s\n' "${components[@]}"
   echo "load KcsIpmiStackDxe.efi"
   echo "load QuorIpmiTransportDxe.efi"
-  echo "run TestBedReport.efi"
+  echo "run TestBedReport.efi device-path=ConOut"
   echo "load QuorIpmiResetToDefaultsDxe.efi"
   echo "run ResetToDefaultsConsumer.efi reset"
   echo "run TestBedReport.efi"
@@ -112,9 +111,9 @@ case $case in
     tb_watch_stop
 
     expect_reset_and_quiet_second_boot
-    expect_eq "BMC commands: read 0, marker, CMOS-init flag set and cleared, clear, read 0 back with marker and flag clear, firmware-update reset (boot 1); read 0, marker, flag clear (boot 2)" \
+    expect_eq "BMC commands: read 0, marker, CMOS-init flag set and cleared, clear, read 0 back (the flag command alone), firmware-update reset (boot 1); read 0, marker, flag clear (boot 2)" \
       "$(bmc_commands)" \
-      "$READ_0|$MARKER_READ|$CMOS_READ_SET|$CMOS_WRITE|$CLEAR|$READ_0|$MARKER_READ|$CMOS_READ_CLEAR|$FW_RESET|$READ_0|$MARKER_READ|$CMOS_READ_CLEAR|"
+      "$READ_0|$MARKER_READ|$CMOS_READ_SET|$CMOS_WRITE|$CLEAR|$READ_0|$FW_RESET|$READ_0|$MARKER_READ|$CMOS_READ_CLEAR|"
     expect_eq "VEEPROM CMOS-init flag cleared" "$(tb_veeprom_byte $CMOS_FLAG_OFFSET)" 00
     expect_bmc_reset_wait
     # Serial console only: ConOut holds the terminals on COM1 and COM2, COM1 first.
@@ -132,9 +131,9 @@ case $case in
     tb_watch_stop
 
     expect_reset_and_quiet_second_boot
-    expect_eq "BMC commands: read 1, marker, CMOS-init flag clear, clear, read 0 back with marker and flag clear, table clear, firmware-update reset (boot 1); read 0, marker, flag clear (boot 2)" \
+    expect_eq "BMC commands: read 1, marker, CMOS-init flag clear, clear, read 0 back (the flag command alone), table clear, firmware-update reset (boot 1); read 0, marker, flag clear (boot 2)" \
       "$(bmc_commands)" \
-      "$READ_1|$MARKER_READ|$CMOS_READ_CLEAR|$CLEAR|$READ_0|$MARKER_READ|$CMOS_READ_CLEAR|$CLEAR_TABLES|$FW_RESET|$READ_0|$MARKER_READ|$CMOS_READ_CLEAR|"
+      "$READ_1|$MARKER_READ|$CMOS_READ_CLEAR|$CLEAR|$READ_0|$CLEAR_TABLES|$FW_RESET|$READ_0|$MARKER_READ|$CMOS_READ_CLEAR|"
     expect_eq "VEEPROM CMOS-init flag untouched" "$(tb_veeprom_byte $CMOS_FLAG_OFFSET)" 00
     expect_match "^KCS netfn=0x30 cmd=0x52 request=4 response=3 cc=0x00 status=Success " 1
     expect_match "^KCS netfn=0x30 cmd=0xA0 request=2 response=3 cc=0x00 status=Success " 1
@@ -142,7 +141,7 @@ case $case in
 
     # What OVMF's ConOut holds with a VGA adapter: the graphics console first, then
     # the terminals on COM1 and COM2. The notice goes to the first UART instance.
-    conout=$(tb_device_path_variable ConOut | tr '\n' '|')
+    conout=$(awk '/^TESTBED boot=2$/ { exit } sub(/^REPORT ConOut=/, "")' "$TB_LOG" | tr '\n' '|')
     echo "[$TB_NAME] ConOut: $conout"
     if [[ $conout =~ ^PciRoot\([^|]*/AcpiAdr\([^|]*\)\|PciRoot\([^|]*/Serial\(0x0\)/Uart\([^|]*\|PciRoot\([^|]*/Serial\(0x1\)/Uart\([^|]*\|$ ]]; then
       ok "ConOut: graphics console, terminal on COM1, terminal on COM2"

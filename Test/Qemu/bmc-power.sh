@@ -13,35 +13,22 @@
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
-TB_NAME=bmc-power
-[[ $# -eq 2 ]] || tb_die "usage: $0 FLASH_DIR PLUGIN"
+TB_NAME="bmc-power"
+source "$TB_TOP/scripts/cli.sh"
+[[ $# -eq 2 && $1 != -* && $2 != -* ]] || quor_usage_error "FLASH_DIR and PLUGIN are needed"
 flash=$(cd "$1" 2>/dev/null && pwd) || tb_die "flash image directory not found: $1 (run scripts/build-flash DEBUG)"
 TB_PLUGIN=$2
 TB_WORK=$(mktemp -d "${TMPDIR:-/tmp}/quor-qemu-bmc-power.XXXXXX")
 trap tb_cleanup EXIT
-BMC_TOOL_DIR=$TB_TOP/Tools/BmcSimulator
-source "$BMC_TOOL_DIR/bmc-common.sh"
-bmc_load_credentials
 tb_bmc_start --host --host-firmware "$flash"
 bmc=$TB_BMC_STATE
-
-# A Redfish request with the login from the environment; prints the status code,
-# then the body.
-redfish() { # method path [json-body]
-  QUOR_BMC_USER=$QUOR_BMC_USER QUOR_BMC_PASSWORD=$QUOR_BMC_PASSWORD /usr/bin/python3 -c '
-import os, sys, requests
-method, path = sys.argv[1], sys.argv[2]
-body = sys.argv[3] if len(sys.argv) > 3 else None
-r = requests.request(method, "https://127.0.0.1:%s%s" % (sys.argv[4], path), data=body, timeout=60,
-                     headers={"Content-Type": "application/json"}, verify=sys.argv[5],
-                     auth=(os.environ["QUOR_BMC_USER"], os.environ["QUOR_BMC_PASSWORD"]))
-print(r.status_code)
-print(r.text)' "$1" "$2" "${3:-}" "$(cat "$bmc/redfish.port")" "$bmc/redfish-cert.pem"
-}
-reset() { redfish POST /redfish/v1/Systems/1/Actions/ComputerSystem.Reset "{\"ResetType\": \"$1\"}" | head -n 1; }
+# shellcheck source=redfish-lib.sh
+source "$TB_TOP/Test/Qemu/redfish-lib.sh"
+rf_setup
+reset() { rf_curl POST /redfish/v1/Systems/1/Actions/ComputerSystem.Reset "{\"ResetType\": \"$1\"}" | head -n 1; }
 # PowerState and Status.State of the system, as one word pair.
 system_state() {
-  redfish GET /redfish/v1/Systems/1 | tail -n +2 |
+  rf_curl GET /redfish/v1/Systems/1 | tail -n +2 |
     /usr/bin/python3 -c 'import json, sys; j = json.load(sys.stdin); print(j["PowerState"], j["Status"]["State"])'
 }
 # The host's QEMU process (none: empty).
@@ -58,7 +45,7 @@ chassis() { bmc_ipmitool "$bmc" chassis power "$1"; }
 
 # The action as offered.
 expect_eq "ComputerSystem.Reset offered with its reset types" \
-  "$(redfish GET /redfish/v1/Systems/1 | tail -n +2 | /usr/bin/python3 -c 'import json, sys
+  "$(rf_curl GET /redfish/v1/Systems/1 | tail -n +2 | /usr/bin/python3 -c 'import json, sys
 a = json.load(sys.stdin)["Actions"]["#ComputerSystem.Reset"]
 print(a["target"], ",".join(a["ResetType@Redfish.AllowableValues"]))')" \
   "/redfish/v1/Systems/1/Actions/ComputerSystem.Reset On,ForceOff,ForceRestart,GracefulRestart,PowerCycle"
@@ -68,7 +55,7 @@ expect_eq "starts off" "$(system_state) $(qemu_pid)" "Off StandbyOffline "
 expect_eq "ForceRestart while off: 409" "$(reset ForceRestart)" 409
 expect_eq "GracefulRestart while off: 409" "$(reset GracefulRestart)" 409
 for body in '{"ResetType": "Nmi"}' '{"ResetType": 1}' '{}' '{"ResetType": "On", "Extra": 1}' '[]' 'not json'; do
-  expect_eq "refused body $body: 400" "$(redfish POST /redfish/v1/Systems/1/Actions/ComputerSystem.Reset "$body" | head -n 1)" 400
+  expect_eq "refused body $body: 400" "$(rf_curl POST /redfish/v1/Systems/1/Actions/ComputerSystem.Reset "$body" | head -n 1)" 400
 done
 expect_eq "still off after the refusals" "$(qemu_pid)" ""
 
@@ -122,7 +109,7 @@ expect_eq "the variable store kept: settings seeded in the first power-on only" 
 # The manager offers the SEL as a log service, as the system does.
 "$TB_TOP/scripts/bmc-request" "$bmc" set 0 >/dev/null
 bmc_ipmitool "$bmc" raw 0x0a 0x44 0 0 0xc0 0 0 0 0 0x55 0x51 0 0x89 0 0 0 5 1 >/dev/null
-entries() { redfish GET "$1" | tail -n +2 | /usr/bin/python3 -c 'import json, sys
+entries() { rf_curl GET "$1" | tail -n +2 | /usr/bin/python3 -c 'import json, sys
 print(" | ".join("%s %s" % (m["Id"], m["Message"]) for m in json.load(sys.stdin)["Members"]))'; }
 expect_eq "manager's SEL log service: the system's entries" "$(entries /redfish/v1/Managers/1/LogServices/SEL/Entries)" \
   "$(entries /redfish/v1/Systems/1/LogServices/SEL/Entries)"

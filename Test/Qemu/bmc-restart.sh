@@ -24,7 +24,7 @@ PLAN
 tb_boot first --bmc "$TB_BMC_STATE"
 expect_rc 0
 expect_line "CONSUMER flag status=Success value=1" 1
-expect_line "netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 01" 1 "$TB_BMC_LOG"
+expect_line "$(flag_log read=01)" 1 "$TB_BMC_LOG"
 
 old_port=$(cat "$TB_BMC_STATE/vm.port")
 tb_bmc_stop
@@ -37,6 +37,6 @@ tb_boot second --bmc "$TB_BMC_STATE"
 expect_rc 0
 expect_match "^KCS transport installed status=Success bmc=present " 1
 expect_line "CONSUMER flag status=Success value=1" 1
-expect_line "netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 01" 1 "$TB_BMC_LOG"
+expect_line "$(flag_log read=01)" 1 "$TB_BMC_LOG"
 expect_line "TESTBED shutdown"
 tb_done

@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # scripts/demo as README gives it (with --no-build: the suite has built everything),
-# its report checked section by section, and the command lines of all its processes
-# sampled while it runs: the BMC's password is on none of them. CASE:
-#   flash    the default: the BMC powers the host (flash image), the request by
-#            Redfish, the power cycle through the BMC; the settings before and after
-#   loader   --loader full: the test-bed loader's machine, the request with ipmitool;
-#            the progress names boot 2
+# its report checked section by section, and the command lines of all processes
+# sampled while it runs: neither the BMC's password nor a session token is on any.
 #
 #   demo.sh CASE
+#
+# CASE:
+#  flash    the default: the BMC powers the host (flash image), the request by
+#           Redfish, the power cycle through the BMC; the settings before and after
+#  loader   --loader full: the test-bed loader's machine, the request with ipmitool;
+#           the progress names boot 2
 #
 # Copyright (c) 2026, Quor Systems. All rights reserved.
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
-case=${1:?usage: $0 flash|loader}
+source "$TB_TOP/scripts/cli.sh"
+[[ $# -eq 1 && ( $1 == flash || $1 == loader ) ]] || quor_usage_error "CASE is flash or loader"
+case=$1
 TB_NAME=demo-$case
 TB_WORK=$(mktemp -d "${TMPDIR:-/tmp}/quor-qemu-demo.XXXXXX")
 trap tb_cleanup EXIT
-BMC_TOOL_DIR=$TB_TOP/Tools/BmcSimulator
-source "$BMC_TOOL_DIR/bmc-common.sh"
-bmc_load_credentials
+# A login of the demo's run only, to look for on command lines.
+export QUOR_BMC_USER=demo3 QUOR_BMC_PASSWORD=Demo-login-3
 
 # The command, as README's list of demo runs has it.
 case $case in
@@ -34,21 +37,17 @@ read -ra words <<<"$command"
 out=$TB_WORK/demo.out
 (cd "$TB_TOP" && TMPDIR=$TB_WORK exec "${words[@]}") >"$out" 2>&1 &
 demo=$!
-# The command lines of the demo and of every process under it, until it ends.
-while kill -0 "$demo" 2>/dev/null; do
-  ps -eo pid=,ppid=,args= | awk -v root="$demo" '
-    { parent[$1] = $2; line[$1] = $0 }
-    END { for (p in line) { q = p; while (q != "" && q != root && q != 1 && q != 0) q = parent[q]
-                            if (q == root) print line[p] } }' >>"$TB_WORK/command-lines.txt"
-  sleep 0.2
-done
+# The command lines of every process, until the demo ends.
+tb_command_lines_start "$TB_WORK/command-lines.txt"
+while kill -0 "$demo" 2>/dev/null; do sleep 0.2; done
+tb_command_lines_stop
 rc=0
 wait "$demo" || rc=$?
 expect_eq "$command: exit status" "$rc" 0
 [[ $rc == 0 ]] || sed 's/^/       | /' "$out" | tail -n 30
 expect_eq "processes sampled during the demo include its Redfish or IPMI clients" \
-  "$([[ $(grep -cE 'redfishtool|ipmitool' "$TB_WORK/command-lines.txt") -ge 1 ]] && echo yes)" yes
-expect_eq "no command line carries the password" "$(grep -cF -- "$QUOR_BMC_PASSWORD" "$TB_WORK/command-lines.txt")" 0
+  "$([[ $(grep -E 'redfishtool|ipmitool' "$TB_WORK/command-lines.txt" | grep -cF -- "$TB_WORK/") -ge 1 ]] && echo yes)" yes
+tb_expect_no_secrets "the demo" "$TB_WORK/command-lines.txt" "$QUOR_BMC_PASSWORD"
 
 # The report: the reboot notice a line of its own, each boot labelled by its own
 # start, the outcome from the SEL both ways.
@@ -69,8 +68,12 @@ case $case in
     help=$(grep -E '^scripts/demo --help +#' "$TB_TOP/README.md" | sed 's/ *#.*//')
     rc=0
     usage=$(cd "$TB_TOP" && TMPDIR=$TB_WORK/help $help 2>&1) || rc=$?
-    expect_eq "$help: exit status 0 and the usage" "$rc $(head -n 1 <<<"$usage")" \
-      "0 scripts/demo [--loader] [--no-build] [redfish|full|oem-id]     (default: redfish)"
+    expect_eq "$help: exit status 0 and the usage" "$rc $(grep -c '^  scripts/demo \[--loader\] \[--no-build\] \[redfish|full|oem-id\]' <<<"$usage")" \
+      "0 1"
+    rc=0
+    usage=$(cd "$TB_TOP" && TMPDIR=$TB_WORK/help scripts/demo --bogus 2>&1) || rc=$?
+    expect_like "scripts/demo --bogus: exit status 2 and the usage" "$rc $usage" \
+      "2 demo: unknown argument: --bogus*usage:*scripts/demo [--loader]*"
     expect_eq "$help: no demo folder made" "$(ls -A "$TB_WORK/help" 2>/dev/null)" ""
     expect_eq "settings before" "$(section "2. Start the BMC simulator" | grep -A6 '^The settings before' | tail -n 6 | tr -d ' ' | tr '\n' '|')" \
       "BootTimeout=30size=2|SetupLanguage=fr-FR|OemId=CUSTOM|ApplyBootOrderDefaults=<absent>|BmcSupportLevel=<absent>|DefaultsRequester=<absent>|"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Checks of the driver's debug text on the two UARTs (sourced after qemu-lib.sh).
 #
 # OVMF mirrors its console on COM1 and COM2; the driver writes its own text straight

@@ -84,7 +84,7 @@ case $case in
     expect_carried_out 2
     expect_line "CONSUMER reset status=Success" 1
     expect_eq "BMC commands: read, clear, read back (boot 2), read (boot 3)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
+      "$(flag_logs read=01 cleared read=00 read=00)"
     fault_expect_flag "0 (no request)"
     echo "[$TB_NAME] time a boot loses with no BMC: KCS driver load ${load_us} us"
     ;;
@@ -92,7 +92,7 @@ case $case in
     fault_relay_start --on request 30a918 kill
     tb_boot first --bmc "$FAULT_RELAY"
     expect_nothing_done "Not Ready" "Could not clear Varn 'Reset to Defaults' flag: Not Ready."
-    expect_eq "BMC commands: the read only" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|"
+    expect_eq "BMC commands: the read only" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$(flag_logs read=01)"
     tb_bmc_start
     fault_expect_flag "1 (full reset requested)"
     ;;
@@ -100,7 +100,7 @@ case $case in
     fault_relay_start --on response 30a918 kill
     tb_boot first --bmc "$FAULT_RELAY"
     expect_nothing_done "Not Ready" "Could not clear Varn 'Reset to Defaults' flag: Not Ready."
-    expect_eq "BMC commands: read, clear" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|"
+    expect_eq "BMC commands: read, clear" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$(flag_logs read=01 cleared)"
     tb_bmc_start
     fault_expect_flag "0 (no request)"
     ;;
@@ -122,7 +122,7 @@ case $case in
     expect_line "CONSUMER reset status=Success" 1 "$boot2"
     expect_console "ERROR:" 0
     expect_eq "BMC commands: read, clear, read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
+      "$(flag_logs read=01 cleared read=00 read=00)"
     fault_expect_flag "0 (no request)"
     ;;
   frozen-probe)
@@ -132,7 +132,7 @@ case $case in
     tb_boot first --bmc "$FAULT_RELAY" --vars "$TB_WORK/vars.fd"
     expect_nothing_done "Not Ready" "Could not read Varn 'Reset to Defaults' flag: Not Ready."
     expect_match "^KCS netfn=0x30 cmd=0xA9 status=Not Ready \(BMC not answering, next probe in [0-9]+ us\)$" 1
-    expect_eq "BMC commands: none of the flag command" "$(grep -c 'cmd=0xa9' "$TB_BMC_LOG")" 0
+    expect_eq "BMC commands: none of the flag command" "$(grep -cF "$(flag_log "")" "$TB_BMC_LOG")" 0
     fault_relay_wait "action continue"
     fault_expect_flag "1 (full reset requested)"
     # The next power-on reaches the BMC and carries the request out.
@@ -167,7 +167,7 @@ case $case in
         expect_console "ERROR:" 0
         expect_match "^KCS netfn=0x30 cmd=0xA9 request=4 response=3 cc=0xC3 status=Success us=[0-9]+$" 1
         expect_eq "BMC commands: read, the clear it took while frozen, the read-back that confirmed it (boot 1), read (boot 2)" \
-          "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
+          "$(tr '\n' '|' <"$TB_BMC_LOG")" "$(flag_logs read=01 cleared read=00 read=00)"
         fault_expect_flag "0 (no request)"
         ;;
       slow-clear)

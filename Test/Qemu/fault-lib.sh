@@ -24,8 +24,8 @@
 
 # The settings after the defaults were applied, and the flag command's read and clear
 # requests as the simulator logs them.
+# shellcheck disable=SC2034  # used by the scenarios that source this file
 readonly DEFAULTS=("5 size=2" en-US QUOR "1 size=1" "<absent>" "$RS_REQUESTER")
-readonly READ="netfn=0x30 cmd=0xa9 req=17 00 00 00" CLEAR="netfn=0x30 cmd=0xa9 req=18 00 00 00"
 
 FAULT_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 FAULT_RELAY_PID=""

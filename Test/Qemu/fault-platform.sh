@@ -12,6 +12,11 @@
 #   damaged-store      the variable store's header damaged before a boot: OVMF itself
 #                      stops (a general-protection exception) before any driver of the
 #                      test bed runs; the request stays pending on the BMC
+#   clear-out-of-resources
+#                      the platform's transport passes the clear to the BMC, which
+#                      takes it, and returns Out of Resources (IpmiTransportFaultDxe):
+#                      the read-back reports no request, the defaults are applied,
+#                      one reset; the next boot finds no request
 #
 #   fault-platform.sh IMAGE_DIR PLUGIN CASE
 #   (IMAGE_DIR: the DEBUG images; the RELEASE ones are found beside them)
@@ -55,7 +60,7 @@ case $case in
     expect_order "CONSUMER reset calling" "DEFAULTS load requester=${RS_REQUESTER} flags=0"
     expect_match "^POSTMSG register " 0
     expect_eq "BMC commands: read, clear, read back" "$(head -n 3 "$TB_BMC_LOG" | tr '\n' '|')" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
+      "$(flag_logs read=01 cleared read=00)"
     fault_expect_flag "0 (no request)"
     # Power on again: no request, the defaults in, nothing recorded.
     next=$([[ $case == catalogue-debug ]] && echo 2 || echo 3)
@@ -81,6 +86,27 @@ case $case in
     expect_match "^TESTBED " 0
     expect_eq "no BMC command from the host" "$(tb_bmc_log_lines)" "$before"
     fault_expect_flag "1 (full reset requested)"
+    ;;
+  clear-out-of-resources)
+    tb_require_images IpmiTransportFaultDxe.efi
+    rs_plan
+    sed -i 's/^load QuorIpmiTransportDxe.efi$/&\nrun IpmiTransportFaultDxe.efi clear-status=out-of-resources/' \
+      "$TB_WORK/plan.txt"
+    tb_boot first --bmc "$TB_BMC_STATE" --vars "$TB_WORK/vars.fd"
+    expect_rc 0
+    fault_expect_no_loop 2
+    expect_line "TRANSPORTFAULT clear-status=out-of-resources installed: Success" 2
+    expect_line "TRANSPORTFAULT clear answered status=Success, returned Out of Resources" 1
+    expect_order "TESTBED boot=1" "CONSUMER reset calling" "DEFAULTS load requester=${RS_REQUESTER} flags=0" \
+      "POSTMSG register number=137 type=5 id=Q0137 attribute=1 text=$RS_MSG_137" "TESTBED boot=2"
+    expect_console_order "CONSUMER reset calling\r\n" "\r\nRebooting ..." "TESTBED boot=2\r\n"
+    expect_console "ERROR:" 0
+    rs_expect_report 2 before "${DEFAULTS[@]}"
+    expect_line "CONSUMER reset status=Success" 1
+    expect_eq "BMC commands: read, clear (taken), read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
+      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
+    expect_eq "resets" "$(($(grep -c '^TESTBED boot=' "$TB_LOG") - 1))" 1
+    fault_expect_flag "0 (no request)"
     ;;
   *) tb_die "unknown case $case" ;;
 esac

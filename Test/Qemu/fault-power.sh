@@ -50,7 +50,7 @@ expect_next_boot() { # report fields of boot 2
   expect_line "CONSUMER reset status=Success" 1 "$boot2"
   expect_match "^(DEFAULTS|OEMID|POSTMSG register|SETTINGS (write|seeded)) " 0 "$boot2"
   rs_expect_report 2 before "$@"
-  expect_eq "BMC commands: the read only" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 00|"
+  expect_eq "BMC commands: the read only" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$(flag_logs read=00)"
   expect_console "ERROR:" 0
 }
 
@@ -67,7 +67,7 @@ case $case in
     expect_eq "power cut: QEMU killed" "$TB_RC" 137
     expect_line "TESTBED boot=2" 0
     expect_eq "BMC commands before the cut: read, clear, read back" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
+      "$(flag_logs read=01 cleared read=00)"
     fault_expect_flag "0 (no request)"
 
     fault_power_on_again next "$vars"
@@ -118,7 +118,7 @@ case $case in
     rs_expect_report 2 before "30 size=2" fr-FR CUSTOM "<absent>" "<absent>" "<absent>"
     expect_line "CONSUMER reset status=Success" 1 "$boot2"
     expect_eq "BMC commands: read, clear, read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
+      "$(flag_logs read=01 cleared read=00 read=00)"
     fault_expect_flag "0 (no request)"
     ;;
   *) tb_die "unknown case $case" ;;

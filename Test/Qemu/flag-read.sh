@@ -34,7 +34,7 @@ expect_line "CONSUMER flag status=Success value=$value" 2
 # The transport carried one flag command, and the BMC saw one: the later calls
 # came from the driver's cache.
 expect_match "^KCS netfn=0x30 cmd=0xA9 request=4 response=5 cc=0x00 status=Success " 1
-expect_line "$(printf 'netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 %02x' "$value")" 1 "$TB_BMC_LOG"
+expect_line "$(flag_log "read=$(printf %02x "$value")")" 1 "$TB_BMC_LOG"
 expect_eq "the BMC saw nothing but the one read" "$(wc -l <"$TB_BMC_LOG")" 1
 expect_line "TESTBED int3 count=0"
 expect_line "TESTBED shutdown"

@@ -34,9 +34,9 @@ expect_line "KCS BMC self test result=0x55 0x00" 2
 expect_match "^KCS transport installed status=Success bmc=present " 2
 # The BMC: the self test and the flag commands of both boots, all over the system
 # interface; the flag back to 0.
+selftest="netfn=0x06 cmd=0x04 req= rsp=00 55 00"
 expect_eq "BMC commands: self test, read, clear, read back (boot 1), self test, read (boot 2)" \
-  "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-  "netfn=0x06 cmd=0x04 req= rsp=00 55 00|netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 01|netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00|netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00|netfn=0x06 cmd=0x04 req= rsp=00 55 00|netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00|"
+  "$(tr '\n' '|' <"$TB_BMC_LOG")" "$selftest|$(flag_logs read=01 cleared read=00)$selftest|$(flag_logs read=00)"
 expect_eq "every BMC command came over the system interface" "$(grep -vc ' channel=system-interface$' "$TB_BMC_LOG_FULL")" 0
 expect_eq "flag on the BMC cleared" "$(cat "$TB_BMC_STATE/reset-flag")" "0x00"
 expect_like "the BMC's SEL holds POST message 137" "$(tb_bmc_request sel)" "SEL * POST message 137 (type 5): *"

@@ -78,15 +78,7 @@ expect_serial() { # uart text [count]
 
 # The texts (printf %b escapes) appear in comUART.log in this order.
 expect_serial_order() { # uart text...
-  local uart=$1 texts=() text
+  local uart=$1
   shift
-  for text in "$@"; do texts+=("$(printf '%b' "$text")"); done
-  if perl -0777 -e '
-      local $/; open my $f, "<", shift @ARGV or exit 2; my $log = <$f>; my $at = 0;
-      for my $t (@ARGV) { my $i = index($log, $t, $at); exit 1 if $i < 0; $at = $i + length $t }' \
-      "$TB_OUT/com$uart.log" "${texts[@]}"; then
-    ok "COM$uart order: $*"
-  else
-    fail "COM$uart order: $*" "not in this order in $TB_OUT/com$uart.log"
-  fi
+  expect_bytes_order "$TB_OUT/com$uart.log" "COM$uart order" "$@"
 }

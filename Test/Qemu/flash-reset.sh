@@ -38,7 +38,7 @@ expect_line "PLATFORM ResetToDefaults status=Success" 1
 expect_line "TESTBED shutdown" 1
 # The BMC: read and clear in boot 1, one read in boot 2, all through the KCS interface.
 expect_eq "BMC commands: read, clear, read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-  "netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 $flag|netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00|netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00|netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00|"
+  "$(flag_logs "read=$flag" cleared read=00 read=00)"
 expect_eq "every BMC command came over the system interface" "$(grep -vc ' channel=system-interface$' "$TB_BMC_LOG_FULL")" 0
 expect_eq "flag on the BMC cleared" "$(cat "$TB_BMC_STATE/reset-flag")" "0x00"
 

@@ -37,7 +37,7 @@ expect_order "TESTBED boot=1" "CONSUMER reset calling" "CONSUMER reset status=No
   "TESTBED int3 count=0" "TESTBED shutdown"
 expect_line "TESTBED boot=2" 0
 expect_eq "BMC commands: read, clear, read back" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-  "netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 01|netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00|netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00|"
+  "$(flag_logs read=01 cleared read=00)"
 expect_eq "flag on the BMC cleared" "$(cat "$TB_BMC_STATE/reset-flag")" "0x00"
 expect_match "^POSTMSG register " 1
 rs_expect_report 1 before "30 size=2" fr-FR CUSTOM "<absent>" "<absent>" "<absent>"

@@ -27,7 +27,7 @@ expect_order "TESTBED boot=1" "CONSUMER reset calling" "CONSUMER reset status=Su
   "CONSUMER reset status=Success" "TESTBED plan done" "TESTBED int3 count=0" "TESTBED shutdown"
 expect_line "TESTBED boot=2" 0
 expect_eq "BMC commands: the one read" "$(cat "$TB_BMC_LOG")" \
-  "$(printf 'netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 %02x' "$value")"
+  "$(flag_log "read=$(printf %02x "$value")")"
 expect_eq "flag on the BMC unchanged" "$(cat "$TB_BMC_STATE/reset-flag")" "$(printf '0x%02x' "$value")"
 expect_match "^KCS netfn=0x30 " 1
 expect_match "^(DEFAULTS|OEMID|POSTMSG|SETTINGS write) " 0

@@ -3,7 +3,8 @@
 # code blocks of its section "One BMC, step by step" in order, in one shell, with only
 # the image folder (build/edk2/DEBUG/images) replaced by the test's; the BMC's folder
 # is made as the section makes it, in the test's own temporary folder, and the BMC is
-# started with a login other than the test values.
+# started with a login other than the test values. The command lines of every
+# process while it runs carry neither the password nor a session token.
 # Each command must meet the next expectation of the table below whose pattern
 # matches it; a command without one fails the test, so that a new command in the
 # section needs its expectation here. The asks are alternatives: the flag is
@@ -15,6 +16,8 @@
 # SPDX-License-Identifier: BSD-2-Clause-Patent
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
+source "$TB_TOP/scripts/cli.sh"
+[[ $# -eq 2 && $1 != -* && $2 != -* ]] || quor_usage_error "IMAGE_DIR and PLUGIN are needed"
 tb_setup "$@"
 [[ -n $TB_PLUGIN && -f $TB_PLUGIN ]] || tb_die "BMC plugin not found: '$TB_PLUGIN'"
 export QUOR_BMC_PLUGIN=$TB_PLUGIN TMPDIR=$TB_WORK/tmp
@@ -78,8 +81,12 @@ readarray -t rows <<'ROWS'
 ^scripts/bmc-request "\$bmc" oem-id |-|-|BMC reset-to-defaults flag set to 2 (OEM-ID defaults requested)||2
 ^scripts/bmc-request "\$bmc" status |-|-|BMC reset-to-defaults flag: 2 (OEM-ID defaults requested)||-
 ^scripts/bmc-request "\$bmc" clear |-|-|BMC reset-to-defaults flag cleared (no request)||0
+^IPMI_PASSWORD=.* ipmitool .* -E raw 0x30 0xa9 0x19 0x01 0x00 0x00$|-|-|*00 00*||1
+^ipmi-raw .* -W opensesspriv .* -P 0x00 0x30 0xa9 0x17 0x00 0x00 0x00$|-|QUOR_BMC_PASSWORD|rcvd: A9 00 00 01*|Password: |1
 ^port=\$\(cat "\$bmc/redfish.port"\)$|-|-|||-
 ^export REQUESTS_CA_BUNDLE=\$bmc/redfish-cert.pem |-|-|||-
+^login=\$\(mktemp\) |-|-|||-
+^printf '\{"user": "%s", "password": "%s"\}\\n' "\$QUOR_BMC_USER" "\$QUOR_BMC_PASSWORD" >"\$login"$|-|-|||-
 ^redfishtool .* raw POST /redfish/v1/Systems/1/Bios/Actions/Bios.ResetBios |clear|-|*Base.1.8.Success*||1
 ^/usr/bin/python3 -c 'import os, sushy|clear|-|||1
 ^vm=\$\(mktemp -d\)$|-|-|||-
@@ -93,6 +100,7 @@ readarray -t rows <<'ROWS'
 ^ipmi-sel .* -P$|-|QUOR_BMC_PASSWORD|*OEM defined = 89h 00h 00h 00h 05h 01h*|Password: |-
 ^redfishtool .* Systems -I 1 Logs -i SEL -E$|-|-|*"Message": "POST message 137: *"PostMessageNumber": 137*||-
 ^scripts/bmc-sim stop "\$bmc"$|-|-|BMC simulator stopped (pid *)||-
+^rm -f "\$login"$|-|-|||-
 ROWS
 used=()
 
@@ -105,6 +113,7 @@ open_sessions() {
 }
 
 cd "$TB_TOP" || tb_die "no repository"
+tb_command_lines_start "$TB_WORK/command-lines.txt"
 n=0
 while IFS= read -r -d '' command; do
   n=$((n + 1))
@@ -133,6 +142,8 @@ while IFS= read -r -d '' command; do
   rc=0
   eval "$text"$'\n' <"$stdin" >"$TB_WORK/out.$n" 2>"$TB_WORK/err.$n" || rc=$?
   [[ $command != "scripts/bmc-sim start "* ]] || unset QUOR_BMC_USER QUOR_BMC_PASSWORD
+  # shellcheck disable=SC2154  # login: set by the section's own commands
+  [[ $command != "printf "*'>"$login"' ]] || stat -c %a "$login" >"$TB_WORK/login-mode"
   TB_BMC_STATE=$bmc
   out=$(<"$TB_WORK/out.$n") err=$(<"$TB_WORK/err.$n")
   problems=()
@@ -156,6 +167,9 @@ expect_eq "the document's section gave commands" "$((n > 0))" 1
 for index in "${!rows[@]}"; do
   [[ -n ${used[$index]:-} ]] || fail "docs/Operator.md has no command for the row: ${rows[$index]%%|*}"
 done
+expect_eq "redfishtool's login file was the user's alone" "$(cat "$TB_WORK/login-mode" 2>/dev/null)" 600
+tb_command_lines_stop
+tb_expect_no_secrets "the section's commands" "$TB_WORK/command-lines.txt" Day-login-7
 [[ ${QUOR_BMC_USER:-}:${QUOR_BMC_PASSWORD:-} == operator7:Day-login-7 ]] && ok "the section's eval set the login" ||
   fail "the section's eval set the login"
 tb_done

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the QEMU scenarios (sourced, not run). A scenario:
 #
 #   source "$(dirname "${BASH_SOURCE[0]}")/qemu-lib.sh"
@@ -11,8 +12,11 @@
 #   expect_line "CONSUMER flag status=Success value=1"
 #   tb_done                           # summary; exit status 1 after any failure
 #
-# The checks are the test kit's (Test/test-lib.sh: ok, fail, check, expect_eq, ...) and
-# the scenario checks below, on the logs of the last boot (expect_line, expect_match, ...).
+# The checks are the test kit's (Test/test-lib.sh: ok, fail, check, expect_eq, ...,
+# and flag_log, the BMC command log's lines of the flag command) and the scenario
+# checks below, on the logs of the last boot (expect_line, expect_match, ...;
+# expect_bytes FILE TEXT COUNT and expect_bytes_order FILE WHAT TEXT... for byte
+# strings with printf %b escapes, line feeds kept).
 #
 # After tb_boot: TB_RC (run-qemu's exit status), TB_MS (wall time of the run),
 # TB_OUT (its log directory), TB_LOG (its debugcon.log) and TB_BMC_LOG (the BMC
@@ -38,6 +42,7 @@ tb_die() {
 
 tb_cleanup() {
   [[ -z ${TB_WATCH_PID:-} ]] || tb_watch_stop
+  [[ -z ${TB_CMDLINES_PID:-} ]] || tb_command_lines_stop
   if ((TB_BMC_RUNNING)); then
     ((TB_BMC_FROZEN == 0)) || tb_bmc_thaw
     "$TB_TOP/scripts/bmc-sim" stop "$TB_BMC_STATE" >/dev/null 2>&1 || true
@@ -166,6 +171,7 @@ tb_watch_halt() { # pid console
     elif ((SECONDS - still >= quiet)); then
       qemu=$(pgrep -f "^qemu-system-x86_64 .*$TB_OUT/" || true)
       [[ -n $qemu ]] || continue
+      # shellcheck disable=SC2034  # read by the scenario after tb_run
       TB_HALTED=1
       kill -TERM $qemu 2>/dev/null || true
       return
@@ -261,7 +267,7 @@ tb_done() {
   test_summary "$TB_NAME"
 }
 
-# --- platform options, byte-exact output, timing, the variable store ----------
+# --- platform options, byte-exact output, timing ----------------------------
 
 # Boots the driver built with the platform's BMC options (IMAGE_DIR/bmc-options)
 # from now on: a private image directory with every image of IMAGE_DIR and that
@@ -295,6 +301,26 @@ expect_bytes() { # file text count
     ok "bytes '$2' x$3 in ${1##*/}"
   else
     fail "bytes '$2' x$3 in ${1##*/}" "found $have time(s)" "$(tb_show_log "$1")"
+  fi
+}
+
+# The byte strings TEXT (printf %b escapes; a trailing line feed is part of the text)
+# occur in FILE in this order, each after the end of the one before.
+expect_bytes_order() { # file what text...
+  local file=$1 what=$2 texts=() text bytes
+  shift 2
+  # printf -v keeps a text's trailing line feed, which a command substitution drops.
+  for text in "$@"; do
+    printf -v bytes '%b' "$text"
+    texts+=("$bytes")
+  done
+  if perl -0777 -e '
+      local $/; open my $f, "<", shift @ARGV or exit 2; my $log = <$f>; my $at = 0;
+      for my $t (@ARGV) { my $i = index($log, $t, $at); exit 1 if $i < 0; $at = $i + length $t }' \
+      "$file" "${texts[@]}"; then
+    ok "$what: $*"
+  else
+    fail "$what: $*" "not in this order in $file"
   fi
 }
 
@@ -344,67 +370,38 @@ tb_watch_ms() { # label
   awk -v label="$1" '$1 == label { print $2; exit }' "$TB_WORK/watch.log"
 }
 
-# The instances of the UEFI global variable NAME (a device path, e.g. ConOut) as the
-# last boot of the run left it in its variable store (TB_OUT/vars.fd), one per line
-# in the text form of device paths. Nothing when the variable is not there.
-tb_device_path_variable() { # name
-  local file=$TB_OUT/vars.fd name=$1 pattern="" char offset header found="" size
-  local -a h
-  for ((char = 0; char < ${#name}; char++)); do
-    pattern+="${name:char:1}\\x00"
-  done
-  pattern+='\x00\x00'
-  # Authenticated variable header (60 bytes) before the name: StartId 0x55AA, State,
-  # ..., NameSize at 36, DataSize at 40, VendorGuid at 44; State 0x3F is the live copy.
-  for offset in $(LC_ALL=C grep -obUaP -- "$pattern" "$file" 2>/dev/null | cut -d: -f1); do
-    ((offset >= 60)) || continue
-    header=$(od -An -v -tx1 -j $((offset - 60)) -N 60 "$file" | tr -s ' \n' '  ')
-    read -r -a h <<<"$header"
-    [[ ${h[0]}${h[1]} == aa55 && ${h[2]} == 3f ]] || continue
-    [[ ${h[*]:44:16} == "61 df e4 8b ca 93 d2 11 aa 0d 00 e0 98 03 2b 8c" ]] || continue
-    ((0x${h[39]}${h[38]}${h[37]}${h[36]} == 2 * (${#name} + 1))) || continue
-    found="$((offset + 2 * (${#name} + 1))) $((0x${h[43]}${h[42]}${h[41]}${h[40]}))"
-  done
-  [[ -n $found ]] || return 0
-  read -r offset size <<<"$found"
-  od -An -v -tu1 -j "$offset" -N "$size" "$file" | tr -s ' \n' '\n' | grep -v '^$' | awk '
-    function u16(i) { return b[i] + 256 * b[i + 1] }
-    function u32(i) { return u16(i) + 65536 * u16(i + 2) }
-    function guid(i) {
-      return sprintf("%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", u32(i), u16(i + 4), u16(i + 6),
-                     b[i + 8], b[i + 9], b[i + 10], b[i + 11], b[i + 12], b[i + 13], b[i + 14], b[i + 15])
-    }
-    function node(p, t, s,    hid, g) {
-      if (t == 1 && s == 1) return sprintf("Pci(0x%X,0x%X)", b[p + 5], b[p + 4])
-      if (t == 1 && s == 4) return "VenHw(" guid(p + 4) ")"
-      if (t == 2 && s == 1) {
-        hid = sprintf("%08X", u32(p + 4))
-        if (hid == "0A0341D0") return sprintf("PciRoot(0x%X)", u32(p + 8))  # PNP0A03
-        if (hid == "050141D0") return sprintf("Serial(0x%X)", u32(p + 8))   # PNP0501
-        return sprintf("Acpi(0x%s,0x%X)", hid, u32(p + 8))
-      }
-      if (t == 2 && s == 3) return sprintf("AcpiAdr(0x%X)", u32(p + 4))
-      if (t == 3 && s == 14)
-        return sprintf("Uart(%d,%d,%s,%s)", u32(p + 8), b[p + 16], substr("DNEOMS", b[p + 17] + 1, 1),
-                       b[p + 18] == 1 ? "1" : b[p + 18] == 2 ? "1.5" : b[p + 18] == 3 ? "2" : "D")
-      if (t == 3 && s == 10) {
-        g = guid(p + 4)
-        if (g == "E0C14753-F9BE-11D2-9A0C-0090273FC14D") return "VenPcAnsi()"
-        if (g == "DFA66065-B419-11D3-9A2D-0090273FC14D") return "VenVt100()"
-        if (g == "7BAEC70B-57E0-4C76-8E87-2F9E28088343") return "VenVt100Plus()"
-        if (g == "AD15A0D6-8BEC-4ACF-A073-D01DE77E2D88") return "VenUtf8()"
-        return "VenMsg(" g ")"
-      }
-      return sprintf("Path(%d,%d)", t, s)
-    }
-    { b[n++] = $1 }
-    END {
-      for (p = 0; p + 4 <= n; p += len) {
-        len = u16(p + 2)
-        if (len < 4 || p + len > n) { print "<malformed>"; exit }
-        if (b[p] == 127) { print text; text = ""; if (b[p + 1] == 255) exit; continue }
-        text = text (text == "" ? "" : "/") node(p, b[p], b[p + 1])
-      }
-      print "<unterminated>"
-    }'
+# --- what every local user sees ---------------------------------------------------
+
+# tb_command_lines_start FILE: the command lines of this test's processes, five times
+# a second, appended to FILE until tb_command_lines_stop (or the clean-up). Its
+# processes: the test's own and every one that names its work directory (a BMC, a
+# Redfish service, a host, which outlive the command that started them), with all
+# their descendants; other tests on the machine are not looked at.
+tb_command_lines_start() { # file
+  local root=$$
+  while :; do
+    ps -eo pid=,ppid=,args= | awk -v root="$root" -v work="$TB_WORK" '
+      { pid[NR] = $1; parent[NR] = $2; line = $0; sub(/^ *[0-9]+ +[0-9]+ /, "", line); args[NR] = line
+        if ($1 == root || index(line, work)) ours[$1] = 1 }
+      END { do { grown = 0
+                 for (i = 1; i <= NR; i++) if (!(pid[i] in ours) && (parent[i] in ours)) { ours[pid[i]] = 1; grown = 1 }
+               } while (grown)
+            for (i = 1; i <= NR; i++) if (pid[i] in ours) print args[i] }' >>"$1"
+    sleep 0.2
+  done &
+  TB_CMDLINES_PID=$!
+}
+
+tb_command_lines_stop() {
+  kill "$TB_CMDLINES_PID" 2>/dev/null
+  wait "$TB_CMDLINES_PID" 2>/dev/null
+  TB_CMDLINES_PID=""
+}
+
+# The sampled command lines carry neither PASSWORD (one of the test's own) nor a
+# Redfish session token (redfishtool's -t, an X-Auth-Token header).
+tb_expect_no_secrets() { # label file password
+  expect_eq "$1: no command line carries the password" "$(grep -cF -- "$3" "$2")" 0
+  expect_eq "$1: no command line carries a session token" \
+    "$(grep -cE -- 'redfishtool .*( -t ?[^ ]| --token)|X-Auth-Token' "$2")" 0
 }

@@ -43,11 +43,12 @@ rf_curl() { # method path [body] [password]
   printf '%s\n%s\n' "${out##*$'\n'}" "${out%$'\n'*}"
 }
 
-# redfishtool takes the password on its command line only; the login is the
-# test bed's, on loopback. The BMC's certificate is the one trusted.
+# redfishtool reads the login from a file of the test's own (-c), not from its
+# command line. The BMC's certificate is the one trusted.
 rf_redfishtool() {
-  REQUESTS_CA_BUNDLE=$RF_CERT timeout 120 redfishtool -r "${RF_URL#https://}" -S Always -A Session \
-    -u "$QUOR_BMC_USER" -p "${RF_PASSWORD:-$QUOR_BMC_PASSWORD}" "$@"
+  local login=$TB_WORK/redfishtool-login.json
+  (umask 077 && printf '{"user": "%s", "password": "%s"}\n' "$QUOR_BMC_USER" "${RF_PASSWORD:-$QUOR_BMC_PASSWORD}" >"$login")
+  REQUESTS_CA_BUNDLE=$RF_CERT timeout 120 redfishtool -r "${RF_URL#https://}" -S Always -A Session -c "$login" "$@"
 }
 
 rf_sushy() {
@@ -65,5 +66,5 @@ rf_flag() {
 
 # Clears and sets, and the compare-and-sets of the Redfish service that set the flag.
 rf_lan_sets() {
-  grep -cE '^netfn=0x30 cmd=0xa9 (req=(18|19) .*|req=f9 .* rsp=00 00 .*) channel=lan$' "$TB_BMC_STATE/commands.log" || true
+  grep -cE "^($(flag_log clear) .*|$(flag_log "19 .*")|$(flag_log "f9 .*" "00 00 .*")) channel=lan\$" "$TB_BMC_STATE/commands.log" || true
 }

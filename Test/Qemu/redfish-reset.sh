@@ -49,7 +49,7 @@ expect_rc 0
 expect_order "TESTBED boot=1" "CONSUMER reset calling" "POSTMSG register number=137 type=5 id=Q0137 attribute=1 text=$RS_MSG_137" \
   "POSTMSG sel number=137 record=1" "TESTBED boot=2" "CONSUMER reset status=Success" "TESTBED shutdown"
 expect_eq "BMC commands of the host: read, clear, read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-  "netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 01|netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00|netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00|netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00|"
+  "$(flag_logs read=01 cleared read=00 read=00)"
 expect_eq "the host's commands came over the system interface" \
   "$(tail -n 4 "$TB_BMC_STATE/commands.log" | grep -c ' channel=system-interface$')" 4
 rs_expect_report 2 after "5 size=2" en-US QUOR "1 size=1" "<absent>" "$RS_REQUESTER"

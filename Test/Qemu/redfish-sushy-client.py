@@ -5,6 +5,9 @@
 #   redfish-sushy-client.py URL CERT bios    the system's BIOS attributes (JSON)
 #   redfish-sushy-client.py URL CERT sel     the SEL log service's entries (JSON),
 #                                            found through the system's links
+#   redfish-sushy-client.py URL CERT links   the system's, manager's and chassis'
+#                                            links to one another and the manager's
+#                                            identity (JSON)
 #
 # Login from QUOR_BMC_USER / QUOR_BMC_PASSWORD, in a Redfish session that is ended
 # before it exits. A refused request prints
@@ -26,7 +29,21 @@ def main():
     user, password = os.environ["QUOR_BMC_USER"], os.environ["QUOR_BMC_PASSWORD"]
     root = f"{url}/redfish/v1"
     try:
-        if what in ("reset", "bios"):
+        if what == "links":
+            with sushy.auth.SessionOrBasicAuth(username=user, password=password) as auth:
+                service = sushy.Sushy(root, auth=auth, verify=cert)
+                system = service.get_system(service.get_system_collection().members_identities[0])
+                manager = service.get_manager(service.get_manager_collection().members_identities[0])
+                chassis = service.get_chassis(service.get_chassis_collection().members_identities[0])
+                ids = lambda resources: [r.path for r in resources]  # noqa: E731
+                print(json.dumps({
+                    "system": {"managers": ids(system.managers), "chassis": ids(system.chassis)},
+                    "manager": {"systems": ids(manager.systems), "chassis": ids(manager.chassis),
+                                "firmware_version": manager.firmware_version, "uuid": manager.uuid,
+                                "type": getattr(manager.manager_type, "value", manager.manager_type)},
+                    "chassis": {"systems": ids(chassis.systems), "managers": ids(chassis.managers)},
+                }, sort_keys=True))
+        elif what in ("reset", "bios"):
             # The session sushy opens is ended when the block is left.
             with sushy.auth.SessionOrBasicAuth(username=user, password=password) as auth:
                 service = sushy.Sushy(root, auth=auth, verify=cert)

@@ -40,7 +40,7 @@ expect_order "TESTBED boot=1" "CONSUMER reset calling" "TESTBED boot=2" "CONSUME
 expect_line "TESTBED boot=3" 0
 expect_line "CONSUMER reset status=Success" 1
 expect_eq "BMC commands: read, clear, read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-  "netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 $flag|netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00|netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00|netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00|"
+  "$(flag_logs "read=$flag" cleared read=00 read=00)"
 expect_eq "flag on the BMC cleared" "$(cat "$TB_BMC_STATE/reset-flag")" "0x00"
 
 # Boot 1: the customised settings, the appliers in order, message 137, the reset

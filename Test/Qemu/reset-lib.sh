@@ -88,18 +88,5 @@ expect_console() { # text [count]
 }
 
 expect_console_order() { # text...
-  local texts=() text bytes
-  # printf -v keeps a text's trailing line feed, which a command substitution drops.
-  for text in "$@"; do
-    printf -v bytes '%b' "$text"
-    texts+=("$bytes")
-  done
-  if perl -0777 -e '
-      local $/; open my $f, "<", shift @ARGV or exit 2; my $log = <$f>; my $at = 0;
-      for my $t (@ARGV) { my $i = index($log, $t, $at); exit 1 if $i < 0; $at = $i + length $t }' \
-      "$TB_OUT/com1.log" "${texts[@]}"; then
-    ok "console order: $*"
-  else
-    fail "console order: $*" "not in this order in $TB_OUT/com1.log"
-  fi
+  expect_bytes_order "$TB_OUT/com1.log" "console order" "$@"
 }

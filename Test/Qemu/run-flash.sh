@@ -54,7 +54,6 @@ expect_eq "the request taken" "$("$TB_TOP/scripts/bmc-request" "$TB_BMC_STATE" s
 mkdir -p "$TB_WORK/empty-drive"
 while IFS='|' read -r name options message; do
   read -r -a args <<<"$options"
-  flash_boot_start=$SECONDS
   tb_run "$name" run-flash --firmware "$FLASH_FIRMWARE" --bmc "$TB_BMC_STATE" "${args[@]}"
   expect_eq "$name: exit status 3" "$TB_RC" 3
   expect_match "^run-flash: the boot reached the UEFI shell prompt after [0-9]+s without a reset or power-off: nothing left to boot$message" \

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Every script in scripts/ answers --help with its usage on stdout and exit status
-# 0, and does nothing else: run in a copy of the sources as a fresh clone has them
-# (nothing built), with the tools a script would run replaced by stubs that record
-# any call, and with empty home, cache and temporary folders.
+# Every script of the tree (each file with a shell's #! line: scripts/, the tests,
+# the bench) answers --help with its usage on stdout and exit status 0, and an
+# unknown option (--bogus) with its usage on stderr and exit status 2, and does
+# nothing else: run in a copy of the sources as a fresh clone has them (nothing
+# built), with the tools a script would run replaced by stubs that record any call,
+# and with empty home, cache and temporary folders. CI's entry (.ci/run) takes no
+# arguments and is left out.
 #
 #   test-help.sh SOURCE_DIR
 #
@@ -37,27 +40,40 @@ done
 mkdir -p "$work/home" "$work/tmp" "$work/cwd"
 touch "$work/stamp"
 
-mapfile -t scripts < <(find "$clone/scripts" -maxdepth 1 -type f -perm -u+x | sort)
-((${#scripts[@]} > 0)) || fail "scripts found in scripts/"
+# Every script of the clone, found by its #! line.
+mapfile -t scripts < <(cd "$clone" && find . -path ./.ci -prune -o -type f -print | sort |
+  while read -r file; do head -n 1 "$file" | grep -qE '^#!.*\b(ba)?sh\b' && echo "${file#./}"; done)
+((${#scripts[@]} > 0)) || fail "scripts found in the tree"
 for script in "${scripts[@]}"; do
   name=${script##*/}
-  : >"$calls"
-  rc=0
-  (cd "$work/cwd" && env -u EDK2_PATH -u QUOR_BMC_PLUGIN -u QUOR_BUILD_DIR PATH="$stubs:$PATH" HOME="$work/home" \
-    XDG_CACHE_HOME="$work/home/.cache" QUOR_CACHE="$work/home/cache" TMPDIR="$work/tmp" \
-    "$script" --help) >"$work/out" 2>"$work/err" </dev/null || rc=$?
-  changed=$(find "$clone" "$work/home" "$work/tmp" "$work/cwd" -newer "$work/stamp" -mindepth 1 | sed "s|^$work/||")
-  problems=()
-  ((rc == 0)) || problems+=("exit status $rc")
-  grep -q -- "$name" "$work/out" || problems+=("no usage naming $name on stdout: $(head -c 300 "$work/out")")
-  [[ ! -s $work/err ]] || problems+=("stderr: $(head -c 300 "$work/err")")
-  [[ ! -s $calls ]] || problems+=("ran: $(head -n 3 "$calls" | tr '\n' ';')")
-  [[ -z $changed ]] || problems+=("wrote: $(head -n 3 <<<"$changed" | tr '\n' ' ')")
-  if ((${#problems[@]} == 0)); then
-    ok "$name --help: usage on stdout, exit 0, nothing run or written"
-  else
-    fail "$name --help" "${problems[@]}"
-  fi
+  for option in --help --bogus; do
+    : >"$calls"
+    rc=0
+    (cd "$work/cwd" && env -u EDK2_PATH -u QUOR_BMC_PLUGIN -u QUOR_BUILD_DIR PATH="$stubs:$PATH" HOME="$work/home" \
+      XDG_CACHE_HOME="$work/home/.cache" QUOR_CACHE="$work/home/cache" TMPDIR="$work/tmp" \
+      bash "$clone/$script" "$option") >"$work/out" 2>"$work/err" </dev/null || rc=$?
+    changed=$(find "$clone" "$work/home" "$work/tmp" "$work/cwd" -newer "$work/stamp" -mindepth 1 | sed "s|^$work/||")
+    problems=()
+    if [[ $option == --help ]]; then
+      ((rc == 0)) || problems+=("exit status $rc")
+      grep -q -- "$name" "$work/out" || problems+=("no usage naming $name on stdout: $(head -c 300 "$work/out")")
+      [[ ! -s $work/err ]] || problems+=("stderr: $(head -c 300 "$work/err")")
+      what="usage on stdout, exit 0"
+    else
+      ((rc == 2)) || problems+=("exit status $rc")
+      grep -q -- "$name" "$work/err" || problems+=("no usage naming $name on stderr: $(head -c 300 "$work/err")")
+      [[ ! -s $work/out ]] || problems+=("stdout: $(head -c 300 "$work/out")")
+      what="usage on stderr, exit 2"
+    fi
+    [[ ! -s $calls ]] || problems+=("ran: $(head -n 3 "$calls" | tr '\n' ';')")
+    [[ -z $changed ]] || problems+=("wrote: $(head -n 3 <<<"$changed" | tr '\n' ' ')")
+    if ((${#problems[@]} == 0)); then
+      ok "$script $option: $what, nothing run or written"
+    else
+      fail "$script $option" "${problems[@]}"
+    fi
+    touch "$work/stamp"
+  done
 done
 
 test_summary

@@ -33,6 +33,23 @@ the pattern of expect_like is a pattern, the text of expect_eq a text|expect_lik
 check passes the command its arguments as they are|check a test "a b" = "a b"; check b test "" = ""; test_summary|ok   a/ok   b/2 passed, 0 failed/status=0
 CASES
 
+# The flag command's log lines, as the BMC simulator writes them.
+while IFS='|' read -r name words expected; do
+  read -r -a args <<<"$words"
+  expect_eq "flag_log: $name" "$(bash -c 'source "$1" && shift && flag_log "$@"' _ "$kit" "${args[@]}")" "$expected"
+done <<'CASES'
+the read, its request only|read|netfn=0x30 cmd=0xa9 req=17 00 00 00
+the read answered with flag 01|read=01|netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 01
+the clear, answered|cleared|netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00
+the clear, its request only|clear|netfn=0x30 cmd=0xa9 req=18 00 00 00
+CASES
+expect_eq "flag_log: request bytes and an answer as given" \
+  "$(bash -c 'source "$1" && flag_log "19 02" cc' _ "$kit")" "netfn=0x30 cmd=0xa9 req=19 02 rsp=cc"
+expect_eq "flag_logs: one line a word, each ended by |, as a log through tr '\n' '|'" \
+  "$(bash -c 'source "$1" && flag_logs read=02 cleared read=00' _ "$kit")" \
+  "$(printf '%s\n' "netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 02" "netfn=0x30 cmd=0xa9 req=18 00 00 00 rsp=00 00 00" \
+    "netfn=0x30 cmd=0xa9 req=17 00 00 00 rsp=00 00 00" | tr '\n' '|')"
+
 # A script that sources the kit answers --help with its header and runs nothing else.
 script=$(mktemp "${TMPDIR:-/tmp}/quor-kit-help.XXXXXX")
 trap 'rm -f "$script"' EXIT

@@ -20,6 +20,11 @@
 //                         is kept
 //   read-answer-bytes=N   the flag read is answered with its first N bytes only (1:
 //                         the completion code 0; 2: and the first result)
+//   clear-forgotten       the clear is acknowledged and held in memory only, for the
+//                         one flag read that follows it (the read-back, which reports
+//                         no request), then forgotten, as a BMC that keeps the flag in
+//                         non-volatile storage forgets an in-memory clear across its
+//                         own reset: the flag stays set
 // Files in the state directory:
 //   reset-flag     the flag, one line "0xNN", rewritten (atomically) on every change
 //   commands.log   one line per handled command, flushed at once:
@@ -270,11 +275,49 @@ bool AnswerHostFault (const msg_t *msg, unsigned char *rdata, unsigned int *rdat
   return false;
 }
 
+// clear-forgotten: whether the test option is on, and whether a clear from the host
+// is being held for the read that follows it.
+struct ForgottenClear {
+  bool enabled = false;
+  bool held    = false;
+};
+
+ForgottenClear gForgottenClear;
+
+bool ParseForgottenClear (const std::string &option)
+{
+  if (option != "clear-forgotten")
+    return false;
+  gForgottenClear.enabled = true;
+  return true;
+}
+
+// The host's clear is acknowledged without a store; the next host read reports no
+// request, the reads after it the flag as stored. True when answered.
+bool AnswerForgottenClear (const msg_t *msg, unsigned char *rdata, unsigned int *rdata_len)
+{
+  if (!gForgottenClear.enabled || ChannelName (msg) != "system-interface")
+    return false;
+  if (msg->data[0] == kSubClearFlag) {
+    gForgottenClear.held = true;
+    Answer (msg, rdata, rdata_len, kCcOk, 0, 0, true);
+    return true;
+  }
+  if (msg->data[0] == kSubReadFlag && gForgottenClear.held) {
+    gForgottenClear.held = false;
+    Answer (msg, rdata, rdata_len, kCcOk, 0, 0, true);
+    return true;
+  }
+  return false;
+}
+
 void HandleResetFlag (lmc_data_t *, msg_t *msg, unsigned char *rdata, unsigned int *rdata_len, void *)
 {
   if (msg->len < 4)
     return Answer (msg, rdata, rdata_len, kCcInvalidData);
   if (AnswerHostFault (msg, rdata, rdata_len))
+    return;
+  if (AnswerForgottenClear (msg, rdata, rdata_len))
     return;
   switch (msg->data[0]) {
     case kSubReadFlag:
@@ -364,7 +407,10 @@ bool ParseOptions (const char *options, std::string &stateDir)
     return false;
   while (std::strncmp (options, kKey, sizeof kKey - 1) != 0) {
     const char *end = std::strchr (options, ' ');
-    if (end == nullptr || !ParseHostFault (std::string (options, end)))
+    if (end == nullptr)
+      return false;
+    std::string option (options, end);
+    if (!ParseHostFault (option) && !ParseForgottenClear (option))
       return false;
     options = end + 1;
   }
@@ -396,7 +442,7 @@ int ipmi_sim_module_init (sys_data_t *sys, const char *options)
   std::string stateDir;
   if (!ParseOptions (options, stateDir)) {
     sys->log (sys, SETUP_ERROR, nullptr,
-              "QuorBmcPlugin: options must be test options (clear-keeps-flag, read-answer-bytes=1|2), "
+              "QuorBmcPlugin: options must be test options (clear-keeps-flag, read-answer-bytes=1|2, clear-forgotten), "
               "each followed by a space, then statedir=/absolute/dir; got \"%s\"",
               options ? options : "");
     return EINVAL;
@@ -424,9 +470,10 @@ int ipmi_sim_module_init (sys_data_t *sys, const char *options)
     return rv;
   }
   ChainFruHandlers ();
-  sys->log (sys, INFO, nullptr, "QuorBmcPlugin: loaded, state in %s, flag 0x%02x%s%s", stateDir.c_str (), g.flag,
+  sys->log (sys, INFO, nullptr, "QuorBmcPlugin: loaded, state in %s, flag 0x%02x%s%s%s", stateDir.c_str (), g.flag,
             gHostFaults.clearKeepsFlag ? ", host's clear kept" : "",
-            gHostFaults.readAnswerBytes != 0 ? ", host's read answered short" : "");
+            gHostFaults.readAnswerBytes != 0 ? ", host's read answered short" : "",
+            gForgottenClear.enabled ? ", host's clear forgotten" : "");
   return 0;
 }
 

@@ -40,11 +40,15 @@ POST_MESSAGE_ENTRY mCatalogue[] = {
 };
 UINTN mCatalogueCount = ARRAY_SIZE (mCatalogue);
 
-// The SEL record of a POST message: OEM timestamped (type 0xC0; the BMC writes the
-// time stamp), the platform's manufacturer ID, the message number, type and attribute.
+// The SEL record of a POST message: OEM timestamped (type 0xC0; the BMC assigns the
+// record ID and writes the time stamp), the platform's manufacturer ID, and in the
+// OEM bytes the message number (least significant byte first), type and attribute.
 constexpr UINT8  kSelRecordOemTimestamp = 0xC0;
 constexpr UINT32 kSelManufacturerId     = 0x005155;
-constexpr UINT8  kSelRecordSize         = 16;
+
+static_assert (sizeof (IPMI_TIMESTAMPED_OEM_SEL_RECORD_DATA) == 16, "SEL record layout");
+static_assert (OFFSET_OF (IPMI_TIMESTAMPED_OEM_SEL_RECORD_DATA, OEMDefined) == 10, "SEL record layout");
+static_assert (sizeof (IPMI_ADD_SEL_ENTRY_RESPONSE) == 3, "Add SEL Entry answer layout");
 
 // Hands the message to the BMC's SEL. Whatever happens here, the registration's
 // outcome stays that of the catalogue and the log.
@@ -60,44 +64,44 @@ VOID ForwardToSel (UINT32 MessageType, UINT32 MessageNumber, UINT8 MessageAttrib
       return;
     }
   }
-  UINT8      Record[kSelRecordSize] = { 0x00,
-                                        0x00,  // record ID: the BMC assigns it
-                                        kSelRecordOemTimestamp,
-                                        0x00,
-                                        0x00,
-                                        0x00,
-                                        0x00,  // time stamp: the BMC writes it
-                                        (UINT8)kSelManufacturerId,
-                                        (UINT8)(kSelManufacturerId >> 8),
-                                        (UINT8)(kSelManufacturerId >> 16),
-                                        (UINT8)MessageNumber,
-                                        (UINT8)(MessageNumber >> 8),
-                                        (UINT8)(MessageNumber >> 16),
-                                        (UINT8)(MessageNumber >> 24),
-                                        (UINT8)MessageType,
-                                        MessageAttribute };
-  UINT8      Response[3 + 1]        = { 0xFF, 0x00, 0x00, 0x00 };  // IPMI_TRANSPORT may write one past the size offered
-  UINT32     ResponseSize           = 3;
+  IPMI_TIMESTAMPED_OEM_SEL_RECORD_DATA Record = {};
+  Record.RecordType                           = kSelRecordOemTimestamp;
+  for (UINTN Index = 0; Index < sizeof (Record.ManufacturerId); Index++) {
+    Record.ManufacturerId[Index] = (UINT8)(kSelManufacturerId >> (8 * Index));
+  }
+  WriteUnaligned32 ((UINT32 *)&Record.OEMDefined[0], MessageNumber);
+  Record.OEMDefined[4] = (UINT8)MessageType;
+  Record.OEMDefined[5] = MessageAttribute;
+
+  IPMI_ADD_SEL_ENTRY_RESPONSE Response = {};
+  Response.CompletionCode              = 0xFF;
+  UINT32     ResponseSize              = sizeof (Response);
   EFI_STATUS Status;
   if (Ipmi != nullptr) {
-    Status = Ipmi->IpmiSubmitCommand (Ipmi, IPMI_NETFN_STORAGE, IPMI_STORAGE_ADD_SEL_ENTRY, Record, sizeof (Record),
-                                      Response, &ResponseSize);
+    Status = Ipmi->IpmiSubmitCommand (Ipmi, IPMI_NETFN_STORAGE, IPMI_STORAGE_ADD_SEL_ENTRY, (UINT8 *)&Record,
+                                      sizeof (Record), (UINT8 *)&Response, &ResponseSize);
   } else {
-    Status = Transport->IpmiSubmitCommand (Transport, IPMI_NETFN_STORAGE, 0, IPMI_STORAGE_ADD_SEL_ENTRY, Record,
-                                           sizeof (Record), Response, &ResponseSize);
+    // IPMI_TRANSPORT may write one byte past the size offered, and keeps the code of
+    // a refused command in its record.
+    UINT8 Answer[sizeof (Response) + 1] = { 0xFF };
+    Status = Transport->IpmiSubmitCommand (Transport, IPMI_NETFN_STORAGE, 0, IPMI_STORAGE_ADD_SEL_ENTRY,
+                                           (UINT8 *)&Record, sizeof (Record), Answer, &ResponseSize);
+    if (ResponseSize > sizeof (Response)) {
+      ResponseSize = sizeof (Response);
+    }
+    CopyMem (&Response, Answer, ResponseSize);
     if (EFI_ERROR (Status) && (Transport->CompletionCode != 0)) {
-      // Refused: the code is in the record, not in the response.
-      Response[0]  = Transport->CompletionCode;
-      ResponseSize = 1;
+      Response.CompletionCode = Transport->CompletionCode;
+      ResponseSize            = 1;
     }
   }
-  if (EFI_ERROR (Status) || (ResponseSize < 1) || (Response[0] != 0x00)) {
+  if (EFI_ERROR (Status) || (ResponseSize < 1) || (Response.CompletionCode != 0x00)) {
     TestBedLog ("POSTMSG sel number=%u failed status=%r cc=0x%02x", MessageNumber, Status,
-                (ResponseSize >= 1) ? (UINT32)Response[0] : 0xFFu);
+                (ResponseSize >= 1) ? (UINT32)Response.CompletionCode : 0xFFu);
     return;
   }
   TestBedLog ("POSTMSG sel number=%u record=%u", MessageNumber,
-              (ResponseSize >= 3) ? (UINT32)(Response[1] | (Response[2] << 8)) : 0u);
+              (ResponseSize >= sizeof (Response)) ? (UINT32)Response.RecordId : 0u);
 }
 
 // Registered messages, newest last, kept across boots.

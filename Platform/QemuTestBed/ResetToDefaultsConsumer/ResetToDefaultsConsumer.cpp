@@ -23,7 +23,6 @@
 
 extern "C" {
 #include <Library/BaseLib.h>
-#include <Library/BaseMemoryLib.h>
 #include <Library/PrintLib.h>
 #include <Library/TestBedCommonLib.h>
 #include <Library/UefiBootServicesTableLib.h>

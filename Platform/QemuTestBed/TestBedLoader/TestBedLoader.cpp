@@ -81,53 +81,68 @@ VOID PowerOff (VOID)
   gRT->ResetSystem (EfiResetShutdown, EFI_SUCCESS, 0, nullptr);
 }
 
-// Runs one line; FALSE ends the plan.
-BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
-{
-  CONST CHAR8 *Command = Line->Words[0];
-  UINT64       Start   = AsmReadTsc ();
+// What a step made of a line: done (the plan goes on), the plan ends here, or the
+// line's words do not make the step.
+enum STEP_RESULT { StepDone, StepEndsPlan, StepMalformed };
 
-  if (WordIs (Command, "shutdown") && Line->WordCount == 1) {
-    return FALSE;
+STEP_RESULT RunShutdown (EFI_HANDLE Device, PLAN_LINE *Line, UINT64 Start)
+{
+  return StepEndsPlan;
+}
+
+// Read before the first step (BootLimit); here only checked.
+STEP_RESULT RunBootLimit (EFI_HANDLE Device, PLAN_LINE *Line, UINT64 Start)
+{
+  UINT64 Limit;
+  return ParseNumber (Line->Words[1], 1000, &Limit) ? StepDone : StepMalformed;
+}
+
+STEP_RESULT RunEcho (EFI_HANDLE Device, PLAN_LINE *Line, UINT64 Start)
+{
+  CHAR8 Text[PLAN_MAX_LINE];
+  UINTN Length = 0;
+  for (UINTN Index = 1; Index < Line->WordCount; Index++) {
+    Length += AsciiSPrint (Text + Length, sizeof (Text) - Length, " %a", Line->Words[Index]);
   }
-  if (WordIs (Command, "boot-limit") && Line->WordCount == 2) {
-    UINT64 Limit;
-    if (ParseNumber (Line->Words[1], 1000, &Limit)) {
-      return TRUE;
-    }
+  Text[Length] = 0;
+  TestBedLog ("TESTBED echo%a", Text);
+  return StepDone;
+}
+
+STEP_RESULT RunCmos (EFI_HANDLE Device, PLAN_LINE *Line, UINT64 Start)
+{
+  UINT64 Index;
+  UINT64 Value;
+  if (!ParseNumber (Line->Words[1], 0x7F, &Index) || !ParseNumber (Line->Words[2], 0xFF, &Value)) {
+    return StepMalformed;
   }
-  if (WordIs (Command, "echo")) {
-    CHAR8 Text[PLAN_MAX_LINE];
-    UINTN Length = 0;
-    for (UINTN Index = 1; Index < Line->WordCount; Index++) {
-      Length += AsciiSPrint (Text + Length, sizeof (Text) - Length, " %a", Line->Words[Index]);
-    }
-    Text[Length] = 0;
-    TestBedLog ("TESTBED echo%a", Text);
-    return TRUE;
+  EFI_STATUS Status = StepCmosWrite ((UINT8)Index, (UINT8)Value);
+  TestBedResult ("TESTBED cmos index=0x%02x value=0x%02x status=%r\n", (UINT32)Index, (UINT32)Value, Status);
+  return StepDone;
+}
+
+// "load NAME.efi [debugmask-conflict]" and "run NAME.efi ARGS...".
+STEP_RESULT RunImage (EFI_HANDLE Device, PLAN_LINE *Line, UINT64 Start)
+{
+  BOOLEAN IsLoad   = WordIs (Line->Words[0], "load");
+  BOOLEAN Conflict = IsLoad && Line->WordCount == 3;
+  if (Conflict && !WordIs (Line->Words[2], "debugmask-conflict")) {
+    return StepMalformed;
   }
-  if (WordIs (Command, "cmos") && Line->WordCount == 3) {
-    UINT64 Index;
-    UINT64 Value;
-    if (ParseNumber (Line->Words[1], 0x7F, &Index) && ParseNumber (Line->Words[2], 0xFF, &Value)) {
-      EFI_STATUS Status = StepCmosWrite ((UINT8)Index, (UINT8)Value);
-      TestBedResult ("TESTBED cmos index=0x%02x value=0x%02x status=%r\n", (UINT32)Index, (UINT32)Value, Status);
-      return TRUE;
-    }
-  }
-  BOOLEAN IsLoad   = WordIs (Command, "load");
-  BOOLEAN Conflict = IsLoad && Line->WordCount == 3 && WordIs (Line->Words[2], "debugmask-conflict");
-  if ((IsLoad && (Line->WordCount == 2 || Conflict)) || (WordIs (Command, "run") && Line->WordCount >= 2)) {
-    UINT32     Flags    = (IsLoad ? START_IMAGE_DRIVER : 0) | (Conflict ? START_IMAGE_DEBUG_MASK_CONFLICT : 0);
-    UINTN      ArgCount = IsLoad ? 0 : Line->WordCount - 2;
-    BOOLEAN    LoadFailed;
-    EFI_STATUS Status = StepStartImage (Device, Line->Words[1], &Line->Words[2], ArgCount, Flags, &LoadFailed);
-    TestBedResult ("TESTBED %a %a%a status=%r%a us=%ld\n", Command, Line->Words[1],
-                   Conflict ? " debugmask-conflict" : "", Status, LoadFailed ? " (not loaded)" : "",
-                   TestBedMicrosecondsSince (Start));
-    return TRUE;
-  }
-  if (WordIs (Command, "debugmask") && Line->WordCount == 3 && WordIs (Line->Words[1], "get")) {
+  UINT32     Flags    = (IsLoad ? START_IMAGE_DRIVER : 0) | (Conflict ? START_IMAGE_DEBUG_MASK_CONFLICT : 0);
+  UINTN      ArgCount = IsLoad ? 0 : Line->WordCount - 2;
+  BOOLEAN    LoadFailed;
+  EFI_STATUS Status = StepStartImage (Device, Line->Words[1], &Line->Words[2], ArgCount, Flags, &LoadFailed);
+  TestBedResult ("TESTBED %a %a%a status=%r%a us=%ld\n", Line->Words[0], Line->Words[1],
+                 Conflict ? " debugmask-conflict" : "", Status, LoadFailed ? " (not loaded)" : "",
+                 TestBedMicrosecondsSince (Start));
+  return StepDone;
+}
+
+// "debugmask get NAME.efi" and "debugmask set NAME.efi VALUE".
+STEP_RESULT RunDebugMask (EFI_HANDLE Device, PLAN_LINE *Line, UINT64 Start)
+{
+  if (Line->WordCount == 3 && WordIs (Line->Words[1], "get")) {
     UINTN      Mask   = 0;
     EFI_STATUS Status = StepGetDebugMask (Line->Words[2], &Mask);
     if (EFI_ERROR (Status)) {
@@ -135,40 +150,86 @@ BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
     } else {
       TestBedResult ("TESTBED debugmask get %a status=%r mask=0x%lx\n", Line->Words[2], Status, (UINT64)Mask);
     }
-    return TRUE;
+    return StepDone;
   }
-  if (WordIs (Command, "debugmask") && Line->WordCount == 4 && WordIs (Line->Words[1], "set")) {
-    UINT64 Value;
-    if (ParseNumber (Line->Words[3], 0xFFFFFFFFFFFFFFFFULL, &Value)) {
-      EFI_STATUS Status = StepSetDebugMask (Line->Words[2], (UINTN)Value);
-      TestBedResult ("TESTBED debugmask set %a value=0x%lx status=%r\n", Line->Words[2], Value, Status);
-      return TRUE;
+  UINT64 Value;
+  if (Line->WordCount == 4 && WordIs (Line->Words[1], "set") &&
+      ParseNumber (Line->Words[3], 0xFFFFFFFFFFFFFFFFULL, &Value)) {
+    EFI_STATUS Status = StepSetDebugMask (Line->Words[2], (UINTN)Value);
+    TestBedResult ("TESTBED debugmask set %a value=0x%lx status=%r\n", Line->Words[2], Value, Status);
+    return StepDone;
+  }
+  return StepMalformed;
+}
+
+STEP_RESULT RunUartDivisors (EFI_HANDLE Device, PLAN_LINE *Line, UINT64 Start)
+{
+  // Both read before either is reported: the report goes out on these UARTs.
+  constexpr UINTN kUartBases[] = { 0x3F8, 0x2F8 };
+  UINT16          Divisors[ARRAY_SIZE (kUartBases)];
+  UINT8           LineControls[ARRAY_SIZE (kUartBases)];
+  for (UINTN Index = 0; Index < ARRAY_SIZE (kUartBases); Index++) {
+    StepReadUartDivisor (kUartBases[Index], &Divisors[Index], &LineControls[Index]);
+  }
+  for (UINTN Index = 0; Index < ARRAY_SIZE (kUartBases); Index++) {
+    TestBedResult ("TESTBED uart 0x%x divisor=%d lcr=0x%02x\n", (UINT32)kUartBases[Index], (UINT32)Divisors[Index],
+                   (UINT32)LineControls[Index]);
+  }
+  return StepDone;
+}
+
+STEP_RESULT RunBreakpoint (EFI_HANDLE Device, PLAN_LINE *Line, UINT64 Start)
+{
+  CpuBreakpoint ();
+  TestBedResult ("TESTBED breakpoint resumed\n");
+  return StepDone;
+}
+
+STEP_RESULT RunInt3Counter (EFI_HANDLE Device, PLAN_LINE *Line, UINT64 Start)
+{
+  TestBedResult ("TESTBED int3-counter status=%r\n", StepInstallBreakpointCounter ());
+  return StepDone;
+}
+
+// The plan's steps: the first word, the word counts a line of it may have (the
+// command included), and what runs it. TestBedLoader.h tells what each does.
+struct PLAN_STEP {
+  CONST CHAR8 *Command;
+  UINTN        MinWords;
+  UINTN        MaxWords;
+  STEP_RESULT (*Run) (EFI_HANDLE Device, PLAN_LINE *Line, UINT64 Start);
+};
+
+constexpr PLAN_STEP mPlanSteps[] = {
+  { "shutdown", 1, 1, RunShutdown },
+  { "boot-limit", 2, 2, RunBootLimit },
+  { "echo", 1, PLAN_MAX_WORDS, RunEcho },
+  { "cmos", 3, 3, RunCmos },
+  { "load", 2, 3, RunImage },
+  { "run", 2, PLAN_MAX_WORDS, RunImage },
+  { "debugmask", 3, 4, RunDebugMask },
+  { "uart-divisors", 1, 1, RunUartDivisors },
+  { "breakpoint", 1, 1, RunBreakpoint },
+  { "int3-counter", 1, 1, RunInt3Counter },
+};
+
+// Runs one line; FALSE ends the plan.
+BOOLEAN RunLine (EFI_HANDLE Device, PLAN_LINE *Line)
+{
+  UINT64 Start = AsmReadTsc ();
+  for (CONST PLAN_STEP &Step : mPlanSteps) {
+    if (!WordIs (Line->Words[0], Step.Command)) {
+      continue;
     }
-  }
-  if (WordIs (Command, "uart-divisors") && Line->WordCount == 1) {
-    // Both read before either is reported: the report goes out on these UARTs.
-    constexpr UINTN kUartBases[] = { 0x3F8, 0x2F8 };
-    UINT16          Divisors[ARRAY_SIZE (kUartBases)];
-    UINT8           LineControls[ARRAY_SIZE (kUartBases)];
-    for (UINTN Index = 0; Index < ARRAY_SIZE (kUartBases); Index++) {
-      StepReadUartDivisor (kUartBases[Index], &Divisors[Index], &LineControls[Index]);
+    STEP_RESULT Result = Line->WordCount >= Step.MinWords && Line->WordCount <= Step.MaxWords
+                           ? Step.Run (Device, Line, Start)
+                           : StepMalformed;
+    if (Result != StepMalformed) {
+      return Result == StepDone ? TRUE : FALSE;
     }
-    for (UINTN Index = 0; Index < ARRAY_SIZE (kUartBases); Index++) {
-      TestBedResult ("TESTBED uart 0x%x divisor=%d lcr=0x%02x\n", (UINT32)kUartBases[Index], (UINT32)Divisors[Index],
-                     (UINT32)LineControls[Index]);
-    }
-    return TRUE;
+    break;
   }
-  if (WordIs (Command, "breakpoint") && Line->WordCount == 1) {
-    CpuBreakpoint ();
-    TestBedResult ("TESTBED breakpoint resumed\n");
-    return TRUE;
-  }
-  if (WordIs (Command, "int3-counter") && Line->WordCount == 1) {
-    TestBedResult ("TESTBED int3-counter status=%r\n", StepInstallBreakpointCounter ());
-    return TRUE;
-  }
-  TestBedResult ("TESTBED plan-error line=%d unknown or malformed: %a\n", (UINT32)Line->Number, Command);
+  TestBedResult ("TESTBED plan-error line=%d unknown or malformed: %a\n", (UINT32)Line->Number, Line->Words[0]);
   return TRUE;
 }
 

@@ -2,6 +2,10 @@
   Reports the platform's state for the scenarios: the settings variables that a
   return to defaults changes, and the component that last asked for the defaults.
 
+  Load options: device-path=NAME also prints the global variable NAME (a device
+  path, e.g. ConOut) in the text form of device paths, one "REPORT NAME=PATH" line
+  an instance.
+
   Copyright (c) 2026, Quor Systems. All rights reserved.
   SPDX-License-Identifier: BSD-2-Clause-Patent
 **/
@@ -9,7 +13,10 @@
 
 extern "C" {
 #include <Library/BaseMemoryLib.h>
+#include <Library/DevicePathLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <Library/TestBedCommonLib.h>
+#include <Library/UefiLib.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
 #include <Protocol/DevicePath.h>
 }
@@ -43,6 +50,27 @@ VOID ReportNumber (CONST CHAR16 *Name)
   TestBedLog ("REPORT %s=%lu size=%u", Name, Value, (UINT32)Size);
 }
 
+// The global variable Name, a multi-instance device path, one line an instance.
+VOID ReportDevicePath (CONST CHAR16 *Name)
+{
+  EFI_DEVICE_PATH_PROTOCOL *Whole = nullptr;
+  if (EFI_ERROR (GetEfiGlobalVariable2 (Name, (VOID **)&Whole, nullptr)) || Whole == nullptr) {
+    TestBedLog ("REPORT %s=<absent>", Name);
+    return;
+  }
+  PoolBuffer<EFI_DEVICE_PATH_PROTOCOL> Owner (Whole);
+  EFI_DEVICE_PATH_PROTOCOL            *Remaining = Whole;
+  UINTN                                Size;
+  while (Remaining != nullptr) {
+    PoolBuffer<EFI_DEVICE_PATH_PROTOCOL> Instance (GetNextDevicePathInstance (&Remaining, &Size));
+    if (Instance.IsNull ()) {
+      break;
+    }
+    PoolBuffer<CHAR16> Text (ConvertDevicePathToText (Instance.Get (), FALSE, FALSE));
+    TestBedLog ("REPORT %s=%s", Name, Text.IsNull () ? QUOR_TEXT ("<no text>") : Text.Get ());
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -63,6 +91,11 @@ EFI_STATUS EFIAPI TestBedReportEntry (IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_T
     TestBedLog ("REPORT DefaultsRequester=<absent>");
   } else {
     TestBedLog ("REPORT DefaultsRequester=VenHw(%g) size=%u", &((VENDOR_DEVICE_PATH *)Requester)->Guid, (UINT32)Size);
+  }
+
+  CHAR16 Variable[32];
+  if (TestBedGetOption (ImageHandle, QUOR_TEXT ("device-path"), Variable, ARRAY_SIZE (Variable))) {
+    ReportDevicePath (Variable);
   }
   return EFI_SUCCESS;
 }

@@ -151,6 +151,55 @@ TEST_F (FlagCommandTest, ExhaustedPoolSendsNothingAndLeavesNothingBehind)
   EXPECT_TRUE (Transport.Frames.empty ());
 }
 
+// Whether the frame reached the transport, whatever status the command returns: a
+// transport may fail a command after the BMC took it with any status, so the status
+// alone cannot tell a clear that never left the host.
+struct SentCase {
+  const char *Name;
+  UINT8       SubCommand;
+  UINTN       FailAllocation;
+  EFI_STATUS  TransportStatus;
+  EFI_STATUS  Expected;
+  bool        Sent;
+};
+
+class SentReport : public FlagCommandTest, public ::testing::WithParamInterface<SentCase> {};
+
+TEST_P (SentReport, TellsWhetherTheFrameWentToTheTransport)
+{
+  const SentCase &Case = GetParam ();
+  Transport.Replies.push_back ({ Case.TransportStatus, { 0x00, 0x00, 0x00 } });
+  Platform.Boot.Pool.FailAllocation (Case.FailAllocation);
+  BOOLEAN Sent = !Case.Sent;
+  EXPECT_EQ (SendResetToDefaultsCommandEx (Transport.Protocol (), Case.SubCommand, 0, &First, &Second, 0, &Sent),
+             Case.Expected);
+  EXPECT_EQ (Sent != FALSE, Case.Sent);
+  EXPECT_EQ (Transport.Frames.size (), Case.Sent ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+  Outcomes,
+  SentReport,
+  ::testing::Values (SentCase{ "Answered", 0x18, 0, EFI_SUCCESS, EFI_SUCCESS, true },
+                     SentCase{ "TransportOutOfResources", 0x18, 0, EFI_OUT_OF_RESOURCES, EFI_OUT_OF_RESOURCES, true },
+                     SentCase{ "TransportInvalidParameter", 0x18, 0, EFI_INVALID_PARAMETER, EFI_INVALID_PARAMETER,
+                               true },
+                     SentCase{ "TransportTimeOut", 0x18, 0, EFI_TIMEOUT, EFI_TIMEOUT, true },
+                     SentCase{ "NoPoolForTheRequest", 0x18, 1, EFI_SUCCESS, EFI_OUT_OF_RESOURCES, false },
+                     SentCase{ "NoPoolForTheResponse", 0x18, 2, EFI_SUCCESS, EFI_OUT_OF_RESOURCES, false },
+                     SentCase{ "RefusedSubCommand", 0x1A, 0, EFI_SUCCESS, EFI_INVALID_PARAMETER, false }),
+  [] (const ::testing::TestParamInfo<SentCase> &Info) { return std::string (Info.param.Name); });
+
+TEST_F (FlagCommandTest, SentReportIsOptional)
+{
+  Transport.Replies.push_back ({ EFI_SUCCESS, { 0x00, 0x00, 0x02 } });
+  EXPECT_EQ (SendResetToDefaultsCommandEx (Transport.Protocol (), 0x17, 0, &First, &Second, 0, nullptr), EFI_SUCCESS);
+  EXPECT_EQ (Second, 2);
+  BOOLEAN Sent = TRUE;
+  EXPECT_EQ (SendResetToDefaultsCommandEx (nullptr, 0x17, 0, &First, &Second, 0, &Sent), EFI_INVALID_PARAMETER);
+  EXPECT_FALSE (Sent);
+}
+
 TEST_F (FlagCommandTest, CommandBuffersOfSizeZeroAreNotObtained)
 {
   IPMI_COMMAND_DESCRIPTOR Descriptor = { 0x30, 0, 0x52, 0, 0 };

@@ -272,6 +272,12 @@ TEST_F (DebugLevelTest, DebugMaskReadsAndChangesTheLevel)
   EXPECT_EQ (Current, 0x80000040u);
 
   EXPECT_EQ (Protocol->GetDebugMask (Protocol, nullptr), EFI_INVALID_PARAMETER);
+
+  // The class's setter changes the same level.
+  EXPECT_TRUE (SetDebugPrintErrorLevel (0x80000002));
+  EXPECT_EQ (GetDebugPrintErrorLevel (), 0x80000002u);
+  EXPECT_EQ (Protocol->GetDebugMask (Protocol, &Current), EFI_SUCCESS);
+  EXPECT_EQ (Current, 0x80000002u);
 }
 
 // GetDebugMask gives the level as it stands, without a lookup.

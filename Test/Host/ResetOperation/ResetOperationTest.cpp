@@ -264,6 +264,77 @@ INSTANTIATE_TEST_SUITE_P (
     WithdrawalCase{ "ClearAndReadBackFail", EFI_TIMEOUT, false, EFI_NOT_READY, 0, 3, EFI_TIMEOUT, "Time out", 1 }),
   [] (const ::testing::TestParamInfo<WithdrawalCase> &Info) { return std::string (Info.param.Name); });
 
+// A clear that reached the transport is read back whatever its status: a transport
+// may fail it after the BMC took it. Taken: the request is carried out; not taken:
+// the clear's failure is shown and nothing is applied, the request kept.
+struct ClearStatusCase {
+  const char *Name;
+  EFI_STATUS  Status;
+  bool        Taken;
+  const char *Words;
+};
+
+class ClearStatuses : public ResetOperationTest, public ::testing::WithParamInterface<ClearStatusCase> {};
+
+TEST_P (ClearStatuses, AreReadBackAndDecidedByTheBmc)
+{
+  const ClearStatusCase &Case = GetParam ();
+  InstallPlatform ();
+  BmcFlag           = 1;
+  ClearStatus       = Case.Status;
+  ClearTakenOnError = Case.Taken;
+
+  Outcome Result = CallReset (Publish ());
+  EXPECT_EQ (SubCommandsSent (), (Bytes{ 0x17, 0x18, 0x17 })) << "read, clear, read back";
+  EXPECT_EQ (Result.Reset, Case.Taken);
+  if (Case.Taken) {
+    EXPECT_EQ (Log, kFullResetSteps);
+    EXPECT_EQ (Platform.ConOut.AsciiCalls (), kRebootNotice);
+    EXPECT_EQ (Platform.Runtime.Resets.size (), 1u) << "one reset";
+    EXPECT_EQ (BmcFlag, 0);
+  } else {
+    EXPECT_EQ (Result.Status, Case.Status);
+    EXPECT_EQ (Log, (Texts{ "BMC read flag", "BMC clear flag", "BMC read flag" })) << "nothing applied";
+    EXPECT_EQ (Platform.ConOut.AsciiCalls (),
+               Texts{ std::string ("ERROR: Could not clear Varn 'Reset to Defaults' flag: ") + Case.Words + ".\r\n" });
+    EXPECT_EQ (BmcFlag, 1) << "the request kept";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+  TransportStatuses,
+  ClearStatuses,
+  ::testing::Values (ClearStatusCase{ "TimeOutTaken", EFI_TIMEOUT, true, "Time out" },
+                     ClearStatusCase{ "TimeOutNotTaken", EFI_TIMEOUT, false, "Time out" },
+                     ClearStatusCase{ "DeviceErrorTaken", EFI_DEVICE_ERROR, true, "Device Error" },
+                     ClearStatusCase{ "DeviceErrorNotTaken", EFI_DEVICE_ERROR, false, "Device Error" },
+                     ClearStatusCase{ "OutOfResourcesTaken", EFI_OUT_OF_RESOURCES, true, "Out of Resources" },
+                     ClearStatusCase{ "OutOfResourcesNotTaken", EFI_OUT_OF_RESOURCES, false, "Out of Resources" },
+                     ClearStatusCase{ "InvalidParameterTaken", EFI_INVALID_PARAMETER, true, "Invalid Parameter" },
+                     ClearStatusCase{ "InvalidParameterNotTaken", EFI_INVALID_PARAMETER, false, "Invalid Parameter" }),
+  [] (const ::testing::TestParamInfo<ClearStatusCase> &Info) { return std::string (Info.param.Name); });
+
+// A read-back that reports the other request value although the BMC cleared the
+// flag: counted as a clear that did not hold, so nothing is applied and the request
+// the BMC withdrew is lost, under the same text as a BMC that kept it.
+class ReadBackOfTheOtherValue : public ResetOperationTest, public ::testing::WithParamInterface<UINT8> {};
+
+TEST_P (ReadBackOfTheOtherValue, LosesTheRequestUnderTheClearText)
+{
+  InstallPlatform ();
+  BmcFlag        = GetParam ();
+  ReadBackFlag   = 3 - GetParam ();
+  Outcome Result = CallReset (Publish ());
+  EXPECT_FALSE (Result.Reset);
+  EXPECT_EQ (Result.Status, EFI_DEVICE_ERROR);
+  EXPECT_EQ (Platform.ConOut.AsciiCalls (),
+             Texts{ "ERROR: Could not clear Varn 'Reset to Defaults' flag: Device Error.\r\n" });
+  EXPECT_EQ (Log, (Texts{ "BMC read flag", "BMC clear flag", "BMC read flag" })) << "nothing applied";
+  EXPECT_EQ (BmcFlag, 0) << "withdrawn on the BMC: lost";
+}
+
+INSTANTIATE_TEST_SUITE_P (Flags, ReadBackOfTheOtherValue, ::testing::Values (1, 2));
+
 TEST_F (ResetOperationTest, ClearThatNeverLeftTheHostIsNotReadBack)
 {
   InstallPlatform ();
@@ -356,11 +427,13 @@ TEST_F (ResetOperationTest, SecondCallUsesTheCachedFlagAndOnlyClearsAndReadsBack
   InstallPlatform ();
   BmcFlag                                        = 2;
   QUOR_IPMI_RESET_TO_DEFAULTS_PROTOCOL *Protocol = Publish ();
-  EXPECT_TRUE (CallReset (Protocol).Reset);
+  // The first reset comes back, so the second call is not the boot after it.
+  Platform.Runtime.ResetThrows = false;
+  EXPECT_EQ (CallReset (Protocol).Status, EFI_DEVICE_ERROR);
   EXPECT_EQ (BmcFlag, 0) << "cleared on the BMC";
 
   Transport.Frames.clear ();
-  EXPECT_TRUE (CallReset (Protocol).Reset);
+  EXPECT_EQ (CallReset (Protocol).Status, EFI_DEVICE_ERROR);
   EXPECT_EQ (SubCommandsSent (), (Bytes{ 0x18, 0x17 })) << "the read-back asks the BMC, past the cache";
   EXPECT_EQ (OemId.Calls.size (), 2u);
   EXPECT_EQ (Platform.Runtime.Resets.size (), 2u);

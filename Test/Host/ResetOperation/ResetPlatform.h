@@ -59,7 +59,8 @@ protected:
   }
 
   // The BMC: answers the flag read with FirstResult and the flag (the reads after a
-  // clear with ReadBackStatus and ReadBackFirstResult), cut to ReadLength bytes, and
+  // clear with ReadBackStatus, ReadBackFirstResult and, when set, ReadBackFlag in
+  // place of the flag it holds), cut to ReadLength bytes, and
   // the clear with zeros. A clear that fails is not taken unless ClearTakenOnError;
   // a BMC that lies (ClearKeepsFlag) acknowledges the clear and keeps the flag.
   FakeIpmiTransport::Reply Bmc (const FakeIpmiTransport::Frame &Frame)
@@ -68,7 +69,8 @@ protected:
     if (SubCommand == RESET_TO_DEFAULTS_SUBCOMMAND_READ) {
       Log.push_back ("BMC read flag");
       bool  After = Cleared;
-      Bytes Answer{ 0x00, After ? ReadBackFirstResult : ReadFirstResult, BmcFlag };
+      Bytes Answer{ 0x00, After ? ReadBackFirstResult : ReadFirstResult,
+                    After && ReadBackFlag >= 0 ? (UINT8)ReadBackFlag : BmcFlag };
       Answer.resize (ReadLength);
       return { After ? ReadBackStatus : ReadStatus, Answer };
     }
@@ -113,6 +115,7 @@ protected:
   UINT8      BmcFlag             = 0;
   UINT8      ReadFirstResult     = 0;
   UINT8      ReadBackFirstResult = 0;
+  int        ReadBackFlag        = -1;
   size_t     ReadLength          = 3;
   EFI_STATUS ReadStatus          = EFI_SUCCESS;
   EFI_STATUS ReadBackStatus      = EFI_SUCCESS;

@@ -109,6 +109,9 @@ SimRuntimeServices::DoSetVariable (CHAR16 *Name, EFI_GUID *Guid, UINT32 Attribut
   if (Name == nullptr || Guid == nullptr || (DataSize != 0 && Data == nullptr)) {
     return EFI_INVALID_PARAMETER;
   }
+  if (EFI_ERROR (SetVariableStatus)) {
+    return SetVariableStatus;
+  }
   if (DataSize == 0) {
     return mVariables.erase ({ U16 (Name), *Guid }) != 0 ? EFI_SUCCESS : EFI_NOT_FOUND;
   }

@@ -52,6 +52,8 @@ public:
   // When set, the second GetVariable of a probe-then-read pair fails with it.
   EFI_STATUS                   FailReadAfterProbe = EFI_SUCCESS;
   std::vector<GetVariableCall> GetVariableCalls;
+  // When set, SetVariable refuses every write with it (a full or failing store).
+  EFI_STATUS SetVariableStatus = EFI_SUCCESS;
 
   std::vector<SimSystemReset> Resets;
   // When false, ResetSystem records and returns instead of throwing.
