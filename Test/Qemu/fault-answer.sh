@@ -108,7 +108,7 @@ case $case in
     fault_expect_no_loop 2
     expect_applied_and_reset 1
     expect_eq "BMC commands: read, clear, read-back told no request (boot 1); read, still set (boot 2)" \
-      "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 01|"
+      "$(tr '\n' '|' <"$TB_BMC_LOG")" "$(flag_logs read=01 cleared read=00 read=01)"
     expect_line "CONSUMER reset status=Already started" 1
     expect_match "^POSTMSG register " 1
     rs_expect_report 2 after "${DEFAULTS[@]}"
@@ -118,7 +118,7 @@ case $case in
     for boot in 3 4; do
       power_on "boot-$boot" "$boot"
       expect_nothing_done "$boot" "$GUARDED" "Already started" "${DEFAULTS[@]}"
-      expect_eq "BMC commands of boot $boot: the read only" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$READ rsp=00 00 01|"
+      expect_eq "BMC commands of boot $boot: the read only" "$(tr '\n' '|' <"$TB_BMC_LOG")" "$(flag_logs read=01)"
       resets=$((resets + $(grep -c '^TESTBED boot=' "$TB_LOG") - 1))
     done
     expect_eq "resets over three power-ons on one variable store" "$resets" 1
@@ -136,7 +136,7 @@ case $case in
     expect_rc 0
     expect_applied_and_reset 6
     expect_eq "BMC commands of boot 6: read, clear, read back" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|"
+      "$(flag_logs read=01 cleared read=00)"
     ;;
   *) tb_die "unknown case $case" ;;
 esac

@@ -104,7 +104,7 @@ case $case in
     rs_expect_report 2 before "${DEFAULTS[@]}"
     expect_line "CONSUMER reset status=Success" 1
     expect_eq "BMC commands: read, clear (taken), read back (boot 1), read (boot 2)" "$(tr '\n' '|' <"$TB_BMC_LOG")" \
-      "$READ rsp=00 00 01|$CLEAR rsp=00 00 00|$READ rsp=00 00 00|$READ rsp=00 00 00|"
+      "$(flag_logs read=01 cleared read=00 read=00)"
     expect_eq "resets" "$(($(grep -c '^TESTBED boot=' "$TB_LOG") - 1))" 1
     fault_expect_flag "0 (no request)"
     ;;
