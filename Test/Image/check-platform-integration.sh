@@ -9,10 +9,9 @@
 # out once and boot quietly the second time; on OvmfPkgX64 it boots again as a
 # platform whose IPMI stack is IPMI_TRANSPORT (the test bed's KCS stack as GenericIpmi
 # answers), the document's flash scenario must pass on it, and a platform of the
-# driver alone with mask 0x2F must build its marked dead loop. On OvmfPkgX64 the
-# document's build line gets EDK2's --hash --binary-source when the test bed's flash
-# build is there: the flash build's modules come from its binary cache, the rest is
-# built.
+# driver alone with mask 0x2F must build its marked dead loop. Every module is built
+# from the document's lines (EDK2's binary cache would hand over another build's
+# modules with that build's settings, whatever this platform's DSC says).
 #   check-platform-integration.sh SOURCE_DIR [PLATFORM]
 #
 #   PLATFORM  OvmfPkgX64 (default): the steps as the document writes them;
@@ -42,7 +41,7 @@ EDK2=$("$source_dir/scripts/install-edk2" | tail -n 1)
 QUOR=$source_dir
 export EDK2 QUOR
 work=$(mktemp -d)
-trap 'rm -rf "$work" "$work-binary-cache"' EXIT
+trap 'rm -rf "$work"' EXIT
 
 # The fenced blocks that follow the marker <!-- NAME --> in the document, one after
 # the other.
@@ -140,34 +139,9 @@ if [[ -f $dsc && -f $fdf ]]; then
     "awk '/^\\[FV\\.DXEFV\\]/ { on = 1; next } /^\\[/ { on = 0 } on' '$fdf' | grep -qF 'QuorIpmiResetToDefaultsDxe.inf'"
 fi
 
-# On OvmfPkgX64, the platform the test bed's flash build (scripts/build-flash DEBUG,
-# when it is there) is made of with the same lines, the modules come from its EDK2
-# binary cache. EDK2 finds the producer's hash files by their path relative to this
-# workspace, taken from the cache folder it is given; so it gets a folder beside the
-# workspace, in which this platform's output folder (OvmfX64) is a link to the flash
-# build's. EDK2 checks a cached module against the files its producer recorded, by
-# their paths in the producer's workspace, not against this workspace's: a module of
-# the flash build is taken while that build is unchanged, with the flash DSC's
-# settings. So another platform takes nothing from it (an OvmfPkgIa32X64 image with
-# the flash build's X64 modules stops in its DXE core) and builds every module from
-# the document's lines.
 build_log=$work/build.log
-cache=${QUOR_BUILD_DIR:-$source_dir/build/edk2}/flash/binary-cache/Build/QuorOvmfX64
-cache_args=()
-if [[ $platform == OvmfPkgX64 && -d $cache/DEBUG_CLANGPDB ]]; then
-  mkdir -p "$work-binary-cache/Build"
-  ln -s "$cache" "$work-binary-cache/$output"
-  cache_args=(--hash "--binary-source=$work-binary-cache")
-fi
-if step "step 3: the document's build of stock OVMF with its lines" run_block build "$build_log" "${cache_args[@]}"; then
+if step "step 3: the document's build of stock OVMF with its lines" run_block build "$build_log"; then
   built=$work/$output/DEBUG_CLANGPDB
-  if ((${#cache_args[@]})); then
-    echo "modules rebuilt, not taken from the flash build's binary cache:" \
-      "$(sed -n 's/^\[cache Summary\]: Makecache miss num: \([0-9]*\).*/\1/p' "$build_log" | tail -n 1)"
-    # A module taken from the cache stays in its own output folder; its image goes to
-    # X64/ as a module's build puts it there, for the document's later steps.
-    find "$built/X64" -mindepth 2 -path '*/OUTPUT/*.efi' -exec cp -n -t "$built/X64" {} +
-  fi
   image=$built/X64/QuorIpmiResetToDefaultsDxe.efi
   check "the driver is built, an EFI boot service driver" bash -c "file '$image' | grep -q 'EFI boot service driver'"
   check "the driver is built once, for X64" test "$(cd "$built" && echo */QuorIpmiResetToDefaultsDxe.efi)" = X64/QuorIpmiResetToDefaultsDxe.efi
@@ -185,6 +159,27 @@ if step "step 3: the document's build of stock OVMF with its lines" run_block bu
   faults=$(constructor_faults "$work/order.txt")
   [[ -z $faults ]] || echo "$faults"
   check "constructors with OVMF's instances: $(tr '\n' ' ' <"$work/order.txt")" test -z "$faults"
+  # The driver and its libraries are built with the document's settings: every fixed
+  # PCD of its lines that the package's modules use has the document's value in their
+  # AutoGen.h files.
+  pcd_faults=$(printf '%s\n' "$dsc_lines" | /usr/bin/python3 -c '
+import glob, re, sys
+def number(text):
+    text = re.sub(r"\(\([A-Z0-9_]+\)|[()U]", "", text.strip())
+    return {"TRUE": 1, "FALSE": 0}.get(text, None) if text in ("TRUE", "FALSE") else int(text, 0)
+defined = {}
+for path in glob.glob(sys.argv[1] + "/**/AutoGen.h", recursive=True):
+    for name, value in re.findall(r"^#define _PCD_VALUE_(Pcd\w+) +(.+)$", open(path).read(), re.M):
+        defined.setdefault(name, set()).add(value.strip())
+seen = 0
+for name, value in re.findall(r"^ *\w+Guid\.(Pcd\w+)\|(TRUE|FALSE|0x[0-9A-Fa-f]+|[0-9]+) *$", sys.stdin.read(), re.M):
+    seen += name in defined
+    if any(number(found) != number(value) for found in defined.get(name, ())):
+        print(f"{name}: {sorted(defined[name])}, the document {value}")
+if not seen:
+    print("no fixed PCD of the document is in an AutoGen.h file of the package")
+' "$built/X64/QuorIpmiResetToDefaultsPkg")
+  check --detail "$pcd_faults" "the driver's fixed PCDs are the document's" test -z "$pcd_faults"
   check "OVMF's own PciLib instance is the platform's" grep -q 'PciLib|OvmfPkg/Library/DxePciLibI440FxQ35' "$dsc"
 
   # Steps 4 to 6 in one shell, as a user pastes them: a request, the boot, the
