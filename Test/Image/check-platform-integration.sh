@@ -70,15 +70,11 @@ doc_steps () {  # doc_steps NAME
   fi
 }
 
-# Runs the document's shell block NAME in the workspace; its output goes to LOG. With
-# more arguments, the block's last command (its build line) gets them as well.
-run_block () {  # run_block NAME LOG [ARGUMENT...]
+# Runs the document's shell block NAME in the workspace; its output goes to LOG.
+run_block () {  # run_block NAME LOG
   local text
   text=$(doc_steps "$1")
   [[ -n $text ]] || { echo "docs/Integration.md has no '<!-- sh: $1 -->' block" >>"$2"; return 1; }
-  if [[ $# -gt 2 ]]; then
-    text+=" $(printf '%q ' "${@:3}")"
-  fi
   (cd "$work" && bash -euo pipefail -c "$text") >>"$2" 2>&1
 }
 
